@@ -1,0 +1,125 @@
+#include "platform/scene.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace engine {
+
+uint64_t nextComponentSequence() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() {
+    // Children go with their parents; destroy everything, calling onDestroy once.
+    for (auto& o : objects_)
+        if (!o->destroyed_)
+            for (auto& c : o->components_) c->onDestroy();
+    objects_.clear();
+}
+
+GameObject& Scene::createObject(std::string name, GameObject* parent) {
+    GameObject& o = adopt(std::make_unique<GameObject>(*this, std::move(name)));
+    if (parent) o.setParent(parent, false);
+    return o;
+}
+
+GameObject& Scene::adopt(std::unique_ptr<GameObject> object) {
+    object->scene_ = this;
+    GameObject& ref = *object;
+    objects_.push_back(std::move(object));
+    ++version_;
+    return ref;
+}
+
+GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
+    GameObject& copy = createObject(original.name, parent);
+    copy.localPosition = original.localPosition;
+    copy.localRotation = original.localRotation;
+    copy.localScale = original.localScale;
+    copy.tags_ = original.tags_;
+    copy.active_ = original.active_;
+    for (auto& c : original.components_) {
+        auto cloned = c->clone();
+        if (!cloned) continue;
+        cloned->started_ = false;
+        copy.attach(std::move(cloned));
+    }
+    for (auto* child : original.children_) instantiate(*child, &copy);
+    return copy;
+}
+
+void Scene::destroy(GameObject& object) {
+    if (object.destroyed_) return;
+    object.destroyed_ = true;
+    pendingDestroy_.push_back(&object);
+    for (auto* child : object.children_) destroy(*child);
+}
+
+void Scene::flushDestroyed() {
+    if (pendingDestroy_.empty()) return;
+    auto pending = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    for (GameObject* o : pending)
+        for (auto& c : o->components_) c->onDestroy();
+    for (GameObject* o : pending) {
+        if (o->parent_ && !o->parent_->destroyed_) std::erase(o->parent_->children_, o);
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+    ++version_;
+}
+
+GameObject* Scene::find(std::string_view n) const {
+    for (auto& o : objects_)
+        if (!o->destroyed_ && o->name == n) return o.get();
+    return nullptr;
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (!o->destroyed_ && o->hasTag(tag)) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (!o->destroyed_ && o->hasTag(tag)) out.push_back(o.get());
+    return out;
+}
+
+int Scene::sendMessage(std::string_view tag, std::string_view message, const std::any& arg) {
+    Message m{message, &arg};
+    int n = 0;
+    // Collect first: a handler may create objects.
+    for (GameObject* o : findAllWithTag(tag))
+        if (!o->destroyed_ && o->activeInHierarchy()) n += o->receive(m);
+    return n;
+}
+
+void Scene::componentAdded(Component&) { ++version_; }
+
+void Scene::moveObjectTo(GameObject& object, Scene& target) {
+    if (&target == this) return;
+    if (object.parent_) object.setParent(nullptr, true);
+    std::vector<GameObject*> stack{&object}, all;
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        all.push_back(o);
+        for (auto* c : o->children_) stack.push_back(c);
+    }
+    for (GameObject* o : all) {
+        auto it = std::find_if(objects_.begin(), objects_.end(),
+                               [&](const std::unique_ptr<GameObject>& p) { return p.get() == o; });
+        if (it == objects_.end()) continue;
+        std::unique_ptr<GameObject> owned = std::move(*it);
+        objects_.erase(it);
+        target.adopt(std::move(owned));
+    }
+    ++version_;
+}
+
+}  // namespace engine
