@@ -62,6 +62,7 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class Engine;
     GameObject* owner_ = nullptr;
     bool started_ = false;
     uint64_t sequence_ = 0;  // creation order, for stable update order

@@ -1,0 +1,40 @@
+// The command line of the vorlo program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct CommandLine {
+    /// "play" (default), or a subcommand word: "floors", "check".
+    std::string command = "play";
+    /// Arguments after a subcommand word, as given.
+    std::vector<std::string> commandArgs;
+
+    bool headless = false;
+    int fps = 60;
+    int64_t frames = -1;
+    std::vector<std::pair<uint64_t, std::string>> screenshots;
+    int width = 1280, height = 720;
+    float pixelScale = 1;
+    bool fullscreen = false;
+
+    std::string level;                  ///< --level NAME|FILE.vorlo
+    bool editor = false;                ///< --editor [FILE]
+    std::string editorFile;
+    bool autoplay = false;
+    std::optional<int> offsetMs;        ///< --offset MS
+    std::string pressTimesFile;         ///< --press-times FILE
+    std::string recordAudio;            ///< --record-audio FILE.wav
+    bool hitsounds = false;
+    bool demo = false;                  ///< --demo: the engine demo scene
+    bool help = false;
+};
+
+/// Parses argv. On a bad argument returns false with a message in `error`.
+bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string& error);
+
+/// The usage text printed by --help.
+const char* usageText();

@@ -1,0 +1,233 @@
+#include "platform/engine.h"
+
+#include "platform/log.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
+    previous_ = g_current;
+    g_current = this;
+}
+
+Engine::~Engine() {
+    scenes_.clear();
+    persistent_.reset();
+    if (g_current == this) g_current = previous_;
+}
+
+Engine* Engine::current() { return g_current; }
+
+void Engine::registerScene(const std::string& name, SceneFactory factory) {
+    registry_[name] = Registered{std::move(factory), nullptr};
+}
+
+void Engine::registerSteppedScene(const std::string& name, SteppedSceneFactory factory) {
+    registry_[name] = Registered{nullptr, std::move(factory)};
+}
+
+bool Engine::hasScene(const std::string& name) const { return registry_.count(name) > 0; }
+
+bool Engine::loadScene(const std::string& name) {
+    if (!hasScene(name)) {
+        log::errorf("Scene '{}' is not registered", name);
+        return false;
+    }
+    pendingLoad_ = name;
+    return true;
+}
+
+std::shared_ptr<AsyncSceneLoad> Engine::loadSceneAsync(const std::string& name) {
+    auto load = std::make_shared<AsyncSceneLoad>();
+    load->name = name;
+    if (!hasScene(name)) {
+        log::errorf("Scene '{}' is not registered", name);
+        load->failed = true;
+        load->isDone = true;
+        return load;
+    }
+    building_.push_back(Building{std::make_unique<Scene>(name), load, 0});
+    return load;
+}
+
+void Engine::unloadScene(const std::string& name) { pendingUnload_.push_back(name); }
+
+bool Engine::buildStep(Building& b) {
+    const Registered& r = registry_.at(b.scene->name());
+    ++b.steps;
+    if (r.once) {
+        r.once(*b.scene);
+        return true;
+    }
+    return r.stepped(*b.scene);
+}
+
+Scene& Engine::loadSceneNow(const std::string& name) {
+    for (auto& s : scenes_) s.reset();
+    scenes_.clear();
+    active_ = nullptr;
+    ++sceneGeneration_;
+    auto scene = std::make_unique<Scene>(name);
+    Scene& ref = *scene;
+    scenes_.push_back(std::move(scene));
+    active_ = &ref;
+    if (hasScene(name)) {
+        Building b{nullptr, nullptr, 0};
+        b.scene.reset(&ref);
+        while (!buildStep(b)) {
+        }
+        (void)b.scene.release();
+    } else {
+        log::errorf("Scene '{}' is not registered", name);
+    }
+    return ref;
+}
+
+Scene& Engine::createEmptyScene(const std::string& name) {
+    auto scene = std::make_unique<Scene>(name);
+    Scene& ref = *scene;
+    scenes_.push_back(std::move(scene));
+    active_ = &ref;
+    return ref;
+}
+
+Scene* Engine::findScene(const std::string& name) const {
+    for (auto& s : scenes_)
+        if (s->name() == name) return s.get();
+    return nullptr;
+}
+
+std::vector<std::string> Engine::loadedSceneNames() const {
+    std::vector<std::string> names;
+    for (auto& s : scenes_) names.push_back(s->name());
+    return names;
+}
+
+void Engine::dontDestroyOnLoad(GameObject& object) {
+    if (&object.scene() == persistent_.get()) return;
+    object.scene().moveObjectTo(object, *persistent_);
+}
+
+int Engine::addFrameCallback(FramePhase phase, std::function<void()> fn, int order) {
+    int id = nextCallbackId_++;
+    auto& list = callbacks_[phase];
+    list.push_back(Callback{id, order, std::move(fn)});
+    std::stable_sort(list.begin(), list.end(), [](const Callback& a, const Callback& b) { return a.order < b.order; });
+    return id;
+}
+
+void Engine::removeFrameCallback(int id) {
+    for (auto& [phase, list] : callbacks_)
+        std::erase_if(list, [id](const Callback& c) { return c.id == id; });
+}
+
+void Engine::runCallbacks(FramePhase phase) {
+    auto it = callbacks_.find(phase);
+    if (it == callbacks_.end()) return;
+    // Copy: a callback may add or remove callbacks.
+    auto list = it->second;
+    for (auto& c : list) c.fn();
+}
+
+void Engine::processSceneChanges() {
+    for (const std::string& name : pendingUnload_) {
+        auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s->name() == name; });
+        if (it == scenes_.end()) continue;
+        if (active_ == it->get()) active_ = nullptr;
+        scenes_.erase(it);
+        if (!active_ && !scenes_.empty()) active_ = scenes_.back().get();
+    }
+    pendingUnload_.clear();
+
+    if (!pendingLoad_.empty()) {
+        std::string name = std::move(pendingLoad_);
+        pendingLoad_.clear();
+        building_.clear();
+        loadSceneNow(name);
+    }
+
+    for (size_t i = 0; i < building_.size();) {
+        Building& b = building_[i];
+        if (!b.load->isDone && b.load->progress < 0.9f) {
+            if (buildStep(b))
+                b.load->progress = 0.9f;
+            else
+                b.load->progress = std::min(0.89f, b.load->progress + 0.1f);
+        }
+        if (b.load->progress >= 0.9f && b.load->allowActivation) {
+            b.load->progress = 1;
+            b.load->isDone = true;
+            Scene& ref = *b.scene;
+            scenes_.push_back(std::move(b.scene));
+            active_ = &ref;
+            ++sceneGeneration_;
+            building_.erase(building_.begin() + long(i));
+            continue;
+        }
+        ++i;
+    }
+}
+
+void Engine::rebuildUpdateList() {
+    std::vector<uint64_t> versions;
+    versions.push_back(uint64_t(persistent_.get() ? persistent_->structureVersion() : 0));
+    versions.push_back(scenes_.size());
+    versions.push_back(sceneGeneration_);
+    for (auto& s : scenes_) {
+        versions.push_back(reinterpret_cast<uintptr_t>(s.get()));
+        versions.push_back(s->structureVersion());
+    }
+    if (versions == listVersions_) return;
+    listVersions_ = std::move(versions);
+    updateList_.clear();
+    auto collect = [&](Scene& s) {
+        for (auto& o : s.objects())
+            for (auto& c : o->components()) updateList_.push_back(c.get());
+    };
+    collect(*persistent_);
+    for (auto& s : scenes_) collect(*s);
+    std::stable_sort(updateList_.begin(), updateList_.end(), [](Component* a, Component* b) {
+        int oa = a->updateOrder(), ob = b->updateOrder();
+        if (oa != ob) return oa < ob;
+        return a->sequence_ < b->sequence_;
+    });
+}
+
+void Engine::step(double dt) {
+    if (dt < 0) dt = 0;
+    Time::unscaledDeltaTime = dt;
+    Time::deltaTime = dt * Time::timeScale;
+    Time::unscaledTime += dt;
+    Time::time += Time::deltaTime;
+
+    runCallbacks(FramePhase::Early);
+    processSceneChanges();
+    rebuildUpdateList();
+
+    // A component added during this frame waits for the next one: the list is fixed here.
+    const std::vector<Component*> list = updateList_;
+    for (Component* c : list)
+        if (!c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->start();
+        }
+    for (Component* c : list)
+        if (c->started_ && c->isActiveAndEnabled()) c->update();
+    runCallbacks(FramePhase::AfterUpdate);
+    for (Component* c : list)
+        if (c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
+    runCallbacks(FramePhase::Late);
+
+    persistent_->flushDestroyed();
+    for (auto& s : scenes_) s->flushDestroyed();
+
+    runCallbacks(FramePhase::Render);
+    runCallbacks(FramePhase::EndOfFrame);
+    ++Time::frameCount;
+}
+
+}  // namespace engine

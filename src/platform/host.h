@@ -1,0 +1,119 @@
+// The host: the window (or its headless stand-in), the renderer, the event pump
+// and the pacing of frames.
+//
+// The real host opens a resizable, high-DPI aware SDL window with an accelerated
+// renderer and paces frames itself: while it waits for the next frame it pumps
+// events about every millisecond and stamps each with the high-resolution clock,
+// so a key press carries the time it was seen, not the time of the frame.
+//
+// The headless host uses SDL's dummy video driver and the software renderer, and a
+// virtual clock that advances exactly 1/fps per frame; runs are deterministic.
+#pragma once
+
+#include "platform/engine.h"
+#include "platform/input.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct HostConfig {
+    bool headless = false;
+    int fps = 60;                 ///< headless frames per virtual second
+    int64_t maxFrames = -1;       ///< stop after this many frames (-1: run until quit)
+    /// Frames (counted from 1) to save as PNG, with their file names.
+    std::vector<std::pair<uint64_t, std::string>> screenshots;
+    int width = 1280, height = 720;  ///< window size in points
+    float pixelScale = 1;         ///< headless: pixels per point (2 simulates a high-DPI screen)
+    std::string title = "Vorlo";
+    bool fullscreen = false;
+};
+
+class Host {
+public:
+    /// Opens the window or the headless target. On failure returns null and sets `error`
+    /// to a message for the player.
+    static std::unique_ptr<Host> create(const HostConfig& config, std::string& error);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    static Host* current();
+
+    bool headless() const { return config_.headless; }
+    const HostConfig& config() const { return config_; }
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+
+    /// Seconds on the host clock: virtual in the headless host, the high-resolution
+    /// counter otherwise. Press stamps and frame times use this clock.
+    double now() const;
+
+    /// Runs frames until the engine asks to quit, the window closes, or maxFrames.
+    /// Returns the exit code.
+    int run(Engine& engine, Input& input);
+
+    /// Runs exactly one frame (tests drive the headless host with it).
+    void runFrame(Engine& engine, Input& input);
+
+    /// Writes the frame being drawn now as PNG. Call from a render callback, or use
+    /// requestScreenshot to take it after the frame's drawing.
+    bool screenshot(const std::string& path);
+    void requestScreenshot(const std::string& path) { pendingShots_.push_back(path); }
+
+    /// Window size in points, and the renderer's output in pixels.
+    SDL_Point windowSize() const;
+    SDL_Point drawableSize() const;
+    /// Pixels per point (2 on a typical high-DPI screen).
+    float pixelScale() const;
+
+    void setFullscreen(bool on);
+    bool fullscreen() const;
+    /// Resizes the window (points). Returns false when the display refuses.
+    bool setWindowSize(int w, int h);
+    /// The display's modes (width, height, refresh), largest first.
+    std::vector<SDL_DisplayMode> displayModes() const;
+
+    /// Queues an event for the headless host to deliver at host time `stamp`
+    /// (delivered in the first frame whose start is at or after it).
+    void pushScriptedEvent(const SDL_Event& e, double stamp);
+
+    /// Called at the start of every frame with the host time (the app renders the
+    /// offline audio mix up to it in the headless host).
+    std::function<void(double now)> beforeFrame;
+    /// Sees every SDL event before the input state does (the editor's UI uses it).
+    std::function<void(const SDL_Event&)> eventHook;
+    /// Focus lost (false) or regained (true).
+    std::function<void(bool focused)> onFocusChanged;
+
+    uint64_t framesRun() const { return frames_; }
+
+private:
+    explicit Host(const HostConfig& config);
+    void pumpEvents(Input& input, Engine& engine);
+    void deliver(const SDL_Event& e, double stamp, Input& input, Engine& engine);
+    void waitForNextFrame(Input& input, Engine& engine);
+    double frameInterval() const;
+
+    HostConfig config_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    uint64_t frames_ = 0;
+    double virtualNow_ = 0;
+    double nextFrame_ = 0;
+    double lastFrameStart_ = 0;
+    uint64_t counterStart_ = 0;
+    std::vector<std::pair<SDL_Event, double>> scripted_;
+    std::vector<std::string> pendingShots_;
+    bool closeRequested_ = false;
+    Host* previous_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#include "platform/input.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+Input* g_input = nullptr;
+}
+
+Input* Input::current() { return g_input; }
+
+Input::Input() {
+    previous_ = g_input;
+    g_input = this;
+}
+
+Input::~Input() {
+    if (g_input == this) g_input = previous_;
+}
+
+void Input::handleEvent(const SDL_Event& e, double stamp) {
+    switch (e.type) {
+        case SDL_KEYDOWN: {
+            SDL_Keycode k = e.key.keysym.sym;
+            mods_ = e.key.keysym.mod;
+            if (e.key.repeat) break;
+            if (!held_.count(k)) {
+                down_.insert(k);
+                held_.insert(k);
+                presses_.push_back(Press{k, 0, mods_, stamp, false});
+            }
+            break;
+        }
+        case SDL_KEYUP: {
+            SDL_Keycode k = e.key.keysym.sym;
+            mods_ = e.key.keysym.mod;
+            held_.erase(k);
+            up_.insert(k);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;  // touches are reported as touches
+            if (!((mouseHeld_ >> e.button.button) & 1u)) {
+                mouseDown_ |= 1u << e.button.button;
+                mouseHeld_ |= 1u << e.button.button;
+                presses_.push_back(Press{SDLK_UNKNOWN, e.button.button, uint16_t(SDL_GetModState()), stamp, false});
+            }
+            mouse_ = {float(e.button.x), float(e.button.y)};
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            mouseHeld_ &= ~(1u << e.button.button);
+            mouseUp_ |= 1u << e.button.button;
+            mouse_ = {float(e.button.x), float(e.button.y)};
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            mouse_ = {float(e.motion.x), float(e.motion.y)};
+            break;
+        case SDL_MOUSEWHEEL:
+            wheel_ += Vec2{e.wheel.preciseX, e.wheel.preciseY} *
+                      (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Vec2 p{e.tfinger.x * float(windowW_), e.tfinger.y * float(windowH_)};
+            auto it = std::find_if(touches_.begin(), touches_.end(),
+                                   [&](const Touch& t) { return t.fingerId == e.tfinger.fingerId; });
+            TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                               : e.type == SDL_FINGERUP   ? TouchPhase::Ended
+                                                          : TouchPhase::Moved;
+            if (it == touches_.end()) {
+                touches_.push_back(Touch{e.tfinger.fingerId, phase, p, stamp});
+            } else {
+                // A touch that began and moved in one frame still reports Began.
+                if (!(it->phase == TouchPhase::Began && phase == TouchPhase::Moved)) it->phase = phase;
+                it->position = p;
+                it->stamp = stamp;
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            text_ += e.text.text;
+            break;
+        default:
+            break;
+    }
+}
+
+void Input::swallowKeyDown(SDL_Keycode key) {
+    down_.erase(key);
+    std::erase_if(presses_, [key](const Press& p) { return p.key == key; });
+}
+
+void Input::releaseAll(double stamp) {
+    for (SDL_Keycode k : held_) up_.insert(k);
+    held_.clear();
+    mouseUp_ |= mouseHeld_;
+    mouseHeld_ = 0;
+    for (auto& t : touches_) {
+        t.phase = TouchPhase::Canceled;
+        t.stamp = stamp;
+    }
+}
+
+void Input::endFrame() {
+    down_.clear();
+    up_.clear();
+    presses_.clear();
+    mouseDown_ = mouseUp_ = 0;
+    wheel_ = {};
+    text_.clear();
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
+    for (auto& t : touches_) t.phase = TouchPhase::Stationary;
+}
+
+}  // namespace engine

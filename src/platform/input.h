@@ -1,0 +1,101 @@
+// Per-frame input state built from SDL events: keys (down, held, up this frame,
+// any key), mouse buttons and wheel, touches with phase, and text input. Every
+// key and button press keeps the time at which the host saw it (seconds on the
+// host clock, Host::now()), so the game can judge a press at its own moment
+// rather than at the frame that noticed it.
+#pragma once
+
+#include "platform/math.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int64_t fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position;  ///< window pixels, origin top-left
+    double stamp = 0;
+};
+
+/// One key or mouse button that went down, in the order seen.
+struct Press {
+    SDL_Keycode key = SDLK_UNKNOWN;  ///< SDLK_UNKNOWN for mouse presses
+    int mouseButton = 0;             ///< 0 for key presses; SDL_BUTTON_LEFT…
+    uint16_t modifiers = 0;          ///< KMOD_* at the time of the press
+    double stamp = 0;                ///< host clock seconds when seen
+    bool repeat = false;             ///< key repeat (not reported as down)
+};
+
+class Input {
+public:
+    /// The input of this process (the most recently constructed live one), or null.
+    static Input* current();
+    Input();
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    /// Feeds one SDL event seen at host time `stamp`.
+    void handleEvent(const SDL_Event& e, double stamp);
+    /// Clears this frame's down/up/wheel/text state (end of frame).
+    void endFrame();
+    /// Forgets every held key and button (window lost focus).
+    void releaseAll(double stamp);
+
+    // --- Keys
+    bool getKeyDown(SDL_Keycode key) const { return down_.count(key) > 0; }
+    bool getKey(SDL_Keycode key) const { return held_.count(key) > 0; }
+    bool getKeyUp(SDL_Keycode key) const { return up_.count(key) > 0; }
+    /// A key or mouse button went down this frame.
+    bool anyKeyDown() const { return !presses_.empty(); }
+    /// Some key or mouse button is held.
+    bool anyKey() const { return !held_.empty() || mouseHeld_ != 0; }
+    const std::unordered_set<SDL_Keycode>& keysDown() const { return down_; }
+    const std::unordered_set<SDL_Keycode>& keysHeld() const { return held_; }
+    /// Keys and mouse buttons that went down this frame, in order, with their stamps.
+    const std::vector<Press>& presses() const { return presses_; }
+    uint16_t modifiers() const { return mods_; }
+
+    // --- Mouse
+    bool getMouseButtonDown(int button) const { return (mouseDown_ >> button) & 1u; }
+    bool getMouseButton(int button) const { return (mouseHeld_ >> button) & 1u; }
+    bool getMouseButtonUp(int button) const { return (mouseUp_ >> button) & 1u; }
+    Vec2 mousePosition() const { return mouse_; }
+    /// Wheel movement this frame (positive y: away from the user).
+    Vec2 mouseWheel() const { return wheel_; }
+
+    // --- Touches (positions in window pixels)
+    const std::vector<Touch>& touches() const { return touches_; }
+    int touchCount() const { return int(touches_.size()); }
+
+    /// Text typed this frame (UTF-8), for text fields.
+    const std::string& textInput() const { return text_; }
+
+    /// Window size used to turn normalised touch positions into pixels.
+    void setWindowSize(int w, int h) { windowW_ = w; windowH_ = h; }
+
+    /// Keys that never count as a press this frame (the host's full-screen toggle);
+    /// they are still reported as held/up.
+    void swallowKeyDown(SDL_Keycode key);
+
+private:
+    std::unordered_set<SDL_Keycode> down_, held_, up_;
+    std::vector<Press> presses_;
+    uint32_t mouseDown_ = 0, mouseHeld_ = 0, mouseUp_ = 0;
+    uint16_t mods_ = 0;
+    Vec2 mouse_, wheel_;
+    std::vector<Touch> touches_;
+    std::string text_;
+    int windowW_ = 1280, windowH_ = 720;
+    Input* previous_ = nullptr;
+};
+
+}  // namespace engine
