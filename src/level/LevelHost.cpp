@@ -1,0 +1,6 @@
+#include "level/LevelHost.h"
+
+LevelHost& LevelHost::current() {
+    static LevelHost host;
+    return host;
+}
