@@ -1,0 +1,37 @@
+// The play controller's main-press rule: which input of a frame counts as a press.
+//
+// A frame yields every press it saw, in the order of their stamps, so each can be
+// judged at its own moment. The frame yields none at all while the game is paused,
+// when Escape (the cancel action) went down, or when any reserved key went down:
+// [ ] ` 0–7 Print SysReq Alt Tab F1–F12 (offset, world-map and system keys).
+// Outside the editor a press is any other key or a touch that began this frame
+// outside the pause square; mouse buttons never count there. Inside the editor any
+// key or mouse button counts and touches do not. A full-screen toggle never counts.
+#pragma once
+
+#include "platform/math.h"
+
+#include <SDL.h>
+
+namespace engine {
+class Input;
+}
+
+/// One press of this frame.
+struct KrMainPress {
+    double stamp = 0;                ///< host clock seconds when the press was seen
+    SDL_Keycode key = SDLK_UNKNOWN;  ///< SDLK_UNKNOWN for touches and mouse buttons
+    int mouseButton = 0;             ///< editor only: SDL_BUTTON_LEFT…
+    bool touch = false;
+    engine::Vec2 position;           ///< touch position, window pixels, origin top-left
+};
+
+/// What the rule needs besides the input state.
+struct KrPressContext {
+    bool paused = false;
+    /// The level editor is present (its own press rule applies).
+    bool inEditor = false;
+    /// Size of the touch coordinate space (window pixels), for the pause square.
+    int screenWidth = 1280;
+    int screenHeight = 720;
+};
