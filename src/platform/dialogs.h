@@ -18,8 +18,11 @@ struct FileDialogRequest {
     enum class Kind { Open, Save };
     Kind kind = Kind::Open;
     std::string title;
-    /// Extensions without the dot ("vorlo", "ogg"); empty: any file.
+    /// Extensions without the dot ("vorlo", "ogg"), matched without regard to case;
+    /// empty: any file.
     std::vector<std::string> extensions;
+    /// What the filter is called in the dialog ("Audio files"); empty: the extensions.
+    std::string filterName;
     /// Folder shown first; empty: the last used folder, else the home folder.
     std::string startFolder;
     /// Suggested file name for Save.
@@ -43,9 +46,16 @@ public:
 
 class FileDialogs {
 public:
-    /// Chooses the first available of: scripted (if set), GTK, in-game browser.
+    /// Chooses the first available of: scripted (if set), GTK, in-game browser. With
+    /// none available, or while another dialog is open, the request is answered as
+    /// cancelled with a warning. `done` is called exactly once.
     static void show(const FileDialogRequest& request, FileDialogCallback done);
     static bool isOpen();
+    /// An answer was delivered during the frame being run: the click or key that
+    /// closed the dialog must not be read again by the game.
+    static bool answeredThisFrame();
+    /// The folder of the last chosen path (empty before any).
+    static std::string lastFolder();
 
     /// Backends are owned here. The rendering layer registers the in-game browser.
     static void setInGameBrowser(std::unique_ptr<FileDialogBackend> backend);

@@ -1,6 +1,8 @@
 #include "platform/engine.h"
 
 #include "platform/log.h"
+#include "platform/routine.h"
+#include "platform/tween.h"
 
 #include <algorithm>
 
@@ -9,7 +11,10 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
+Engine::Engine()
+    : tweens_(std::make_unique<TweenManager>()),
+      routines_(std::make_unique<RoutineScheduler>()),
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
     previous_ = g_current;
     g_current = this;
 }
@@ -204,6 +209,7 @@ void Engine::step(double dt) {
     Time::unscaledTime += dt;
     Time::time += Time::deltaTime;
 
+    routines_->beginFrame();
     runCallbacks(FramePhase::Early);
     processSceneChanges();
     rebuildUpdateList();
@@ -217,6 +223,8 @@ void Engine::step(double dt) {
         }
     for (Component* c : list)
         if (c->started_ && c->isActiveAndEnabled()) c->update();
+    tweens_->update(Time::deltaTime, Time::unscaledDeltaTime);
+    routines_->tick();
     runCallbacks(FramePhase::AfterUpdate);
     for (Component* c : list)
         if (c->started_ && c->isActiveAndEnabled()) c->lateUpdate();

@@ -7,7 +7,8 @@
 //   4. start() of components that have not started;
 //   5. update() of every enabled component of every active object, sorted by
 //      Component::updateOrder() and then by creation (conductor < planets < controller);
-//   6. FramePhase::AfterUpdate callbacks (tweens, routines);
+//   6. tweens advance, then routines whose wait is over resume; then
+//      FramePhase::AfterUpdate callbacks;
 //   7. lateUpdate() in the same order;
 //   8. FramePhase::Late callbacks, then deferred destruction;
 //   9. FramePhase::Render callbacks (the host draws and takes screenshots);
@@ -24,6 +25,9 @@
 #include <vector>
 
 namespace engine {
+
+class RoutineScheduler;
+class TweenManager;
 
 enum class FramePhase { Early, AfterUpdate, Late, Render, EndOfFrame };
 
@@ -74,6 +78,7 @@ public:
     const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
     /// Objects here survive scene loads (audio manager, online services).
     Scene& persistentScene() { return *persistent_; }
+    const Scene& persistentScene() const { return *persistent_; }
     void dontDestroyOnLoad(GameObject& object);
 
     /// An empty scene made active (for tests and tools).
@@ -101,6 +106,11 @@ public:
         return persistent_->findComponent<T>();
     }
 
+    /// The tweens of this engine (also TweenManager::current() while it is the newest).
+    TweenManager& tweens() { return *tweens_; }
+    /// The routines of this engine (also RoutineScheduler::current()).
+    RoutineScheduler& routines() { return *routines_; }
+
     /// Number of scene loads completed so far (managers use it to drop cached
     /// `instance` pointers that belonged to an unloaded scene).
     uint64_t sceneGeneration() const { return sceneGeneration_; }
@@ -127,6 +137,9 @@ private:
     void rebuildUpdateList();
     void forEachComponent(const std::function<void(Component&)>& fn);
 
+    // Declared first so they outlive the scenes: objects going away unregister from them.
+    std::unique_ptr<TweenManager> tweens_;
+    std::unique_ptr<RoutineScheduler> routines_;
     std::map<std::string, Registered> registry_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> persistent_;

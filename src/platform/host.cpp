@@ -7,11 +7,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace engine {
 namespace {
 Host* g_host = nullptr;
+
+// With no display SDL quietly falls back to its invisible drivers; a player would
+// then stare at nothing. Those count as a display only when asked for by name.
+bool hasDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    std::string d = driver;
+    if (d != "offscreen" && d != "dummy") return true;
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    return wanted && d == wanted;
 }
+}  // namespace
 
 Host* Host::current() { return g_host; }
 
@@ -43,6 +55,15 @@ std::unique_ptr<Host> Host::create(const HostConfig& config, std::string& error)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = fmt::format("Cannot open a window: {}. Run with --headless to play without a display.",
                             SDL_GetError());
+        return nullptr;
+    }
+    if (!c.headless && !hasDisplay()) {
+        const char* x = std::getenv("DISPLAY");
+        const char* w = std::getenv("WAYLAND_DISPLAY");
+        std::string why = (x && *x) || (w && *w)
+                              ? fmt::format("the display '{}' could not be opened", (x && *x) ? x : w)
+                              : std::string("no display was found (DISPLAY and WAYLAND_DISPLAY are not set)");
+        error = fmt::format("Cannot open a window: {}. Run with --headless to play without a display.", why);
         return nullptr;
     }
     if (c.headless) {

@@ -48,11 +48,12 @@ void write(LogLevel level, std::string_view message) {
     for (auto& sink : sinks) sink(level, message);
 }
 
-void setFile(const std::string& path) {
+bool setFile(const std::string& path) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (s.file) std::fclose(s.file);
-    s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "ae");
+    return path.empty() || s.file != nullptr;
 }
 
 void setQuiet(bool quiet) {

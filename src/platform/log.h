@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -25,7 +27,8 @@ template <class... A> void warningf(fmt::format_string<A...> f, A&&... a) { warn
 template <class... A> void errorf(fmt::format_string<A...> f, A&&... a) { error(fmt::format(f, std::forward<A>(a)...)); }
 
 /// Also appends every message to this file (created if missing). Empty path: no file.
-void setFile(const std::string& path);
+/// Returns false when the file cannot be opened (messages then go to stderr only).
+bool setFile(const std::string& path);
 /// Silences stderr (the file, if any, still gets every line). Tests use it to keep output short.
 void setQuiet(bool quiet);
 

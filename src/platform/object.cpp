@@ -25,7 +25,32 @@ bool Component::receive(const Message& m) {
 
 GameObject::GameObject(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { notifyGone(); }
+
+int GameObject::onGone(std::function<void()> fn) {
+    int id = nextGoneId_++;
+    if (gone_) {
+        fn();  // already going: the caller still gets its callback, at once
+        return id;
+    }
+    goneCallbacks_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void GameObject::cancelOnGone(int id) {
+    std::erase_if(goneCallbacks_, [id](const auto& c) { return c.first == id; });
+}
+
+void GameObject::notifyGone() {
+    if (gone_) return;
+    gone_ = true;
+    // A callback may cancel others (a routine ending another): take them one at a time.
+    while (!goneCallbacks_.empty()) {
+        auto fn = std::move(goneCallbacks_.back().second);
+        goneCallbacks_.pop_back();
+        fn();
+    }
+}
 
 void GameObject::addTag(std::string tag) {
     if (!hasTag(tag)) tags_.push_back(std::move(tag));

@@ -151,9 +151,18 @@ public:
     /// Delivers a message to every enabled component (used by Scene::sendMessage).
     int receive(const Message& m);
 
+    // --- Lifetime
+    /// Calls `fn` once when the object goes away (destroyed, or its scene unloaded),
+    /// before any of its components' onDestroy. Tweens and routines tied to the object
+    /// use it. Returns an id for cancelOnGone.
+    int onGone(std::function<void()> fn);
+    /// Forgets a callback registered with onGone (no effect when already run).
+    void cancelOnGone(int id);
+
 private:
     friend class Scene;
     void attach(std::unique_ptr<Component> c);
+    void notifyGone();
 
     Scene* scene_;
     std::vector<std::string> tags_;
@@ -162,6 +171,9 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<std::pair<int, std::function<void()>>> goneCallbacks_;
+    int nextGoneId_ = 1;
+    bool gone_ = false;
 };
 
 }  // namespace engine

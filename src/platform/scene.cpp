@@ -14,9 +14,14 @@ Scene::Scene(std::string name) : name_(std::move(name)) {}
 
 Scene::~Scene() {
     // Children go with their parents; destroy everything, calling onDestroy once.
-    for (auto& o : objects_)
-        if (!o->destroyed_)
-            for (auto& c : o->components_) c->onDestroy();
+    // Routines and tweens tied to any object stop before the first onDestroy runs.
+    // Objects still listed have not had onDestroy yet, marked for destruction or not.
+    // A snapshot: an onDestroy handler may still create or destroy objects.
+    std::vector<GameObject*> all;
+    for (auto& o : objects_) all.push_back(o.get());
+    for (GameObject* o : all) o->notifyGone();
+    for (GameObject* o : all)
+        for (size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->onDestroy();
     objects_.clear();
 }
 
@@ -52,6 +57,7 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
 }
 
 void Scene::destroy(GameObject& object) {
+    if (object.scene_ != this) return object.scene_->destroy(object);  // the owning scene flushes it
     if (object.destroyed_) return;
     object.destroyed_ = true;
     pendingDestroy_.push_back(&object);
@@ -62,12 +68,21 @@ void Scene::flushDestroyed() {
     if (pendingDestroy_.empty()) return;
     auto pending = std::move(pendingDestroy_);
     pendingDestroy_.clear();
+    // Children added to an object after it was marked go with it too.
+    for (size_t i = 0; i < pending.size(); ++i)
+        for (GameObject* child : pending[i]->children_)
+            if (!child->destroyed_) {
+                child->destroyed_ = true;
+                pending.push_back(child);
+            }
+    for (GameObject* o : pending) o->notifyGone();
     for (GameObject* o : pending)
-        for (auto& c : o->components_) c->onDestroy();
+        for (size_t i = 0; i < o->components_.size(); ++i) o->components_[i]->onDestroy();
     for (GameObject* o : pending) {
         if (o->parent_ && !o->parent_->destroyed_) std::erase(o->parent_->children_, o);
     }
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+    // Only this batch: objects destroyed by an onDestroy handler wait for the next flush.
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->gone_; });
     ++version_;
 }
 
@@ -102,7 +117,7 @@ int Scene::sendMessage(std::string_view tag, std::string_view message, const std
 void Scene::componentAdded(Component&) { ++version_; }
 
 void Scene::moveObjectTo(GameObject& object, Scene& target) {
-    if (&target == this) return;
+    if (&target == this || object.destroyed_) return;
     if (object.parent_) object.setParent(nullptr, true);
     std::vector<GameObject*> stack{&object}, all;
     while (!stack.empty()) {
