@@ -1,5 +1,6 @@
 #include "level/LevelFile.h"
 
+#include "level/scrLevelMaker.h"
 #include "platform/log.h"
 
 #include <fmt/format.h>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,26 +54,112 @@ LevelFileResult ReadLevelText(std::string_view text, const std::string& fileName
     return result;
 }
 
-LevelFileResult ReadLevelFile(const std::string& path, LevelData& data, const EventRegistry& registry) {
-    auto fail = [&](std::string message) {
-        LevelFileResult r;
-        r.problems.push_back({LevelProblem::Severity::Error, {}, message});
-        r.summary = fmt::format("{}: {}", path, message);
-        engine::log::warningf("Level not loaded: {}", r.summary);
-        return r;
-    };
+namespace {
+
+// The whole file, refusing folders and files too big to be a level before reading.
+std::optional<std::string> readWholeFile(const std::string& path, std::string& error) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return fail("is a folder, not a level file");
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "is a folder, not a level file";
+        return std::nullopt;
+    }
     auto size = std::filesystem::file_size(path, ec);
-    if (ec) return fail(fmt::format("cannot be read ({})", ec.message()));
-    if (size > kMaxLevelFileBytes)
-        return fail(fmt::format("is {} bytes long; a level file may have at most {}", size, kMaxLevelFileBytes));
+    if (ec) {
+        error = fmt::format("cannot be read ({})", ec.message());
+        return std::nullopt;
+    }
+    if (size > kMaxLevelFileBytes) {
+        error = fmt::format("is {} bytes long; a level file may have at most {}", size, kMaxLevelFileBytes);
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot be opened");
+    if (!in) {
+        error = "cannot be opened";
+        return std::nullopt;
+    }
     std::string text(size, '\0');
     in.read(text.data(), std::streamsize(size));
     text.resize(size_t(in.gcount()));
-    return ReadLevelText(text, path, data, registry);
+    return text;
+}
+
+LevelFileResult failure(const std::string& path, const std::string& message) {
+    LevelFileResult r;
+    r.problems.push_back({LevelProblem::Severity::Error, {}, message});
+    r.summary = fmt::format("{}: {}", path, message);
+    engine::log::warningf("Level not loaded: {}", r.summary);
+    return r;
+}
+
+}  // namespace
+
+LevelFileResult ReadLevelFile(const std::string& path, LevelData& data, const EventRegistry& registry) {
+    std::string error;
+    auto text = readWholeFile(path, error);
+    if (!text) return failure(path, error);
+    return ReadLevelText(*text, path, data, registry);
+}
+
+size_t CountFloors(std::string_view path) {
+    size_t n = 1, i = 0;
+    while (i < path.size()) {
+        ++n;
+        ++i;  // the first character always makes a floor
+        while (i < path.size() && !scrLevelMaker::IsDirectionChar(static_cast<unsigned char>(path[i]))) ++i;
+    }
+    return n;
+}
+
+LevelFileResult CheckLevelFile(const std::string& path, LevelData& data, const EventRegistry& registry) {
+    std::string error;
+    auto text = readWholeFile(path, error);
+    if (!text) return failure(path, error);
+    LevelFileResult result = ReadLevelText(*text, path, data, registry);
+    // Drop the byte order mark note: such a file loads fine.
+    std::erase_if(result.problems, [](const LevelFileProblem& p) { return p.severity == LevelProblem::Severity::Warning && p.position.line == 1 && p.message.find("byte order mark") != std::string::npos; });
+
+    engine::LenientJsonOptions options;
+    options.recordPositions = true;
+    auto parsed = engine::parseLenientJson(*text, options);
+    if (!parsed || !parsed.value->is_object()) return result;
+    const nlohmann::ordered_json& tree = *parsed.value;
+    auto at = [&](const std::string& pointer) {
+        auto offset = parsed.offsetOf(pointer);
+        return offset ? engine::textPositionOf(*text, *offset) : engine::TextPosition{};
+    };
+    // Checks on the text as written, so they run even when decoding failed.
+    if (auto s = tree.find("settings"); s != tree.end() && s->is_object()) {
+        if (auto song = s->find("songFilename"); song != s->end() && song->is_string()) {
+            std::string name = song->get<std::string>();
+            if (!name.empty() && LevelData::IsSafeSongFilename(name)) {
+                std::filesystem::path file = std::filesystem::path(path).parent_path() / name;
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(file, ec))
+                    result.problems.push_back({LevelProblem::Severity::Error, at("/settings/songFilename"),
+                                               fmt::format("the song file \"{}\" is not beside the level", name)});
+            }
+        }
+    }
+    auto pathIt = tree.find("pathData");
+    auto actions = tree.find("actions");
+    if (pathIt != tree.end() && pathIt->is_string() && actions != tree.end() && actions->is_array()) {
+        size_t floors = CountFloors(pathIt->get_ref<const std::string&>());
+        for (size_t i = 0; i < actions->size(); ++i) {
+            const auto& a = (*actions)[i];
+            if (!a.is_object()) continue;
+            auto f = a.find("floor");
+            if (f == a.end() || !f->is_number()) continue;
+            double floor = f->get<double>();
+            if (floor < -1 || floor >= double(floors))
+                result.problems.push_back({LevelProblem::Severity::Error, at("/actions/" + std::to_string(i) + "/floor"),
+                                           fmt::format("the event is on floor {}, but the path has floors 0 to {}",
+                                                       f->dump(), floors - 1)});
+        }
+    }
+    std::stable_sort(result.problems.begin(), result.problems.end(), [](const LevelFileProblem& a, const LevelFileProblem& b) {
+        return std::pair(a.position.line, a.position.column) < std::pair(b.position.line, b.position.column);
+    });
+    return result;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error) {

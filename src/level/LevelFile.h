@@ -37,6 +37,16 @@ LevelFileResult ReadLevelText(std::string_view text, const std::string& fileName
 LevelFileResult ReadLevelFile(const std::string& path, LevelData& data,
                               const EventRegistry& registry = EventRegistry::shared());
 
+/// Validates a level file as `vorlo check` does: everything ReadLevelFile reports,
+/// plus a song file that is missing beside the level and events on floors the path
+/// does not have. `data` receives the document when it decodes. Problems are in
+/// file order where their place is known.
+LevelFileResult CheckLevelFile(const std::string& path, LevelData& data,
+                               const EventRegistry& registry = EventRegistry::shared());
+
+/// Number of floors a path string makes (the first floor included).
+size_t CountFloors(std::string_view pathData);
+
 /// Writes `content` to `path` so that a crash leaves the old or the new file, never a
 /// torn one: a temporary file beside it, flushed to disk, then renamed over it.
 /// Returns false (with a reason in `error`) when any step fails; the old file stays.
