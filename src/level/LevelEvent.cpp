@@ -164,7 +164,8 @@ std::string LevelEvent::Encode() const {
     if (floor != NoFloor) LevelText::AppendMember(out, 0, kFloor, std::to_string(floor), false);
     LevelText::AppendMember(out, 0, kEventType, LevelText::QuoteText(LevelEventTypeName(eventType)), false);
     for (size_t i = 0; i < data.size(); ++i) {
-        const auto& [name, value] = data[i];
+        const std::string& name = data[i].first;
+        const PropertyValue& value = data[i].second;
         const PropertyInfo* p = info ? info->property(name) : nullptr;
         PropertyType type = p ? p->type : PropertyType::NotAssigned;
         // A value of another form than its property's (set by hand) is written as the default.
