@@ -29,10 +29,11 @@ bool SdlAudioBackend::open(const AudioFormat& want, bool exact, AudioRenderer& r
     spec.samples = Uint16(std::clamp(want.bufferFrames, 64, 8192));
     spec.callback = &SdlAudioBackend::callback;
     spec.userdata = this;
-    // The format and channels are always ours (SDL converts); the rate and buffer size
-    // may follow the device unless the mixer is already committed to a rate.
-    const int allowed = exact ? SDL_AUDIO_ALLOW_SAMPLES_CHANGE
-                              : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
+    // The format, channels and buffer size are always ours (SDL converts); the rate may
+    // follow the device unless the mixer is already committed to one. (SDL 2.26 with
+    // SDL_AUDIO_ALLOW_SAMPLES_CHANGE and a size that is not a power of two hands the
+    // callback a longer length than its buffer, so the size is never left to SDL.)
+    const int allowed = exact ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE;
     renderer_ = &renderer;
     channels_ = spec.channels;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &spec, &have, allowed);
