@@ -18,25 +18,28 @@ namespace {
 constexpr std::string_view kHeader = "vorlo-preferences 1";
 Preferences* g_current = nullptr;
 
+bool needsEscape(unsigned char c) { return c < 0x20 || c == 0x7f || c == '\\'; }
+
 void escapeInto(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
+    size_t plain = 0;  // start of the run of bytes copied as they are
+    for (size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (!needsEscape(c)) continue;
+        out.append(s.data() + plain, i - plain);
+        plain = i + 1;
         switch (c) {
             case '\\': out += "\\\\"; break;
             case '\t': out += "\\t"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             default:
-                if (c < 0x20 || c == 0x7f) {
-                    out += "\\x";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
-                } else {
-                    out += ch;
-                }
+                out += "\\x";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
         }
     }
+    out.append(s.data() + plain, s.size() - plain);
 }
 
 int hexDigit(char c) {
@@ -48,27 +51,30 @@ int hexDigit(char c) {
 
 bool unescape(std::string_view s, std::string& out) {
     out.clear();
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\') {
-            out += s[i];
-            continue;
-        }
-        if (++i >= s.size()) return false;
-        switch (s[i]) {
+    out.reserve(s.size());
+    while (!s.empty()) {
+        size_t slash = s.find('\\');
+        out.append(s.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        if (slash + 1 >= s.size()) return false;
+        char kind = s[slash + 1];
+        size_t used = 2;
+        switch (kind) {
             case '\\': out += '\\'; break;
             case 't': out += '\t'; break;
             case 'n': out += '\n'; break;
             case 'r': out += '\r'; break;
             case 'x': {
-                if (i + 2 >= s.size()) return false;
-                int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
+                if (slash + 3 >= s.size()) return false;
+                int hi = hexDigit(s[slash + 2]), lo = hexDigit(s[slash + 3]);
                 if (hi < 0 || lo < 0) return false;
                 out += char(hi * 16 + lo);
-                i += 2;
+                used = 4;
                 break;
             }
             default: return false;
         }
+        s.remove_prefix(slash + used);
     }
     return true;
 }

@@ -26,10 +26,12 @@ std::shared_ptr<TweenCore> newCore(double seconds, std::string_view ease, const 
     auto c = std::make_shared<TweenCore>();
     c->duration = sanitiseSeconds(seconds);
     c->target = target;
-    if (auto e = easeFromName(ease))
+    if (auto e = easeFromName(ease)) {
         c->ease = *e;
-    else
+    } else {
         log::warningf("Unknown ease '{}'; using Linear", ease);
+        c->ease = Ease::Linear;
+    }
     return c;
 }
 
@@ -59,6 +61,8 @@ Tween valueTween(std::function<T()> get, std::function<void(T)> set, T target, d
 }
 
 Component* asComponent(Colored& c) { return dynamic_cast<Component*>(&c); }
+// The address of the whole object, so kill(&sprite) finds a tween made through Colored&.
+const void* identity(Colored& c) { return dynamic_cast<const void*>(&c); }
 
 }  // namespace
 
@@ -104,13 +108,13 @@ Tween rotateLocal(GameObject& o, float degrees, double seconds, std::string_view
 Tween fade(Colored& c, float alpha, double seconds, std::string_view ease) {
     Component* comp = asComponent(c);
     return valueTween<float>([&c] { return c.color().a; }, [&c](float a) { c.setColor(c.color().withAlpha(a)); },
-                             alpha, seconds, ease, &c, comp ? &comp->gameObject() : nullptr);
+                             alpha, seconds, ease, identity(c), comp ? &comp->gameObject() : nullptr);
 }
 
 Tween color(Colored& c, Color target, double seconds, std::string_view ease) {
     Component* comp = asComponent(c);
     return valueTween<Color>([&c] { return c.color(); }, [&c](Color v) { c.setColor(v); }, target, seconds, ease,
-                             &c, comp ? &comp->gameObject() : nullptr);
+                             identity(c), comp ? &comp->gameObject() : nullptr);
 }
 
 Tween to(std::function<float()> get, std::function<void(float)> set, float target, double seconds,
