@@ -115,12 +115,13 @@ bool decodeSndfile(std::span<const uint8_t> bytes, const DecodeOptions& options,
                             fmt::format("the sound is longer than {:.0f} minutes", options.maxSeconds / 60));
         out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + n * info.channels);
     }
-    if (sf_error(f) != SF_ERR_NO_ERROR)
-        return out.fail(AudioLoadError::Damaged, fmt::format("decoding failed part way ({})", sf_strerror(f)));
+    // A cut file often also trips the decoder; the length is the clearer reason.
     if (declaredKnown && total < info.frames)
         return out.fail(AudioLoadError::Truncated,
                         fmt::format("the file is cut short: it ends after {:.3f} s of the {:.3f} s its header declares",
                                     double(total) / info.samplerate, double(info.frames) / info.samplerate));
+    if (sf_error(f) != SF_ERR_NO_ERROR)
+        return out.fail(AudioLoadError::Damaged, fmt::format("decoding failed part way ({})", sf_strerror(f)));
     return true;
 }
 
