@@ -2,7 +2,6 @@
 
 #include "platform/input.h"
 
-#include <algorithm>
 
 bool KrInput::IsReservedKey(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_7) return true;
@@ -66,8 +65,14 @@ void KrInput::MainPressesThisFrame(const engine::Input& input, const KrPressCont
             out.push_back({t.stamp, SDLK_UNKNOWN, 0, true, t.position});
         }
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const KrMainPress& a, const KrMainPress& b) { return a.stamp < b.stamp; });
+    // Keys and touches are each in the order seen; merge them by stamp. An insertion
+    // sort keeps equal stamps in order and, unlike stable_sort, never allocates.
+    for (size_t i = 1; i < out.size(); ++i) {
+        KrMainPress p = out[i];
+        size_t j = i;
+        for (; j > 0 && out[j - 1].stamp > p.stamp; --j) out[j] = out[j - 1];
+        out[j] = p;
+    }
 }
 
 std::vector<KrMainPress> KrInput::MainPressesThisFrame(const KrPressContext& ctx) {
