@@ -11,6 +11,10 @@
 // Writes that change progress (completion, bests, attempts, current and highest level)
 // are refused while progress is locked: during a run in which autoplay pressed, and
 // while a level file from outside the game is played. Settings are never locked.
+// The play controller locks Autoplay when autoplay presses (or when a run starts with
+// autoplay on) and unlocks it only when a new run starts with autoplay off; it holds
+// CustomLevel while a level file plays. Clearing progress is the player's own request
+// and runs whatever locks.
 // Values that cannot be right (a world or level index outside the game, a number that
 // is not finite) are refused on write and read back as the default, with a warning.
 //
