@@ -65,6 +65,7 @@ bool sincPath(MixerVoice& v, float* out, int count, int outCh, double step, floa
     // Widening the kernel by the step lowers its cut-off below the output's Nyquist.
     const double c = step > 1 ? 1.0 / step : 1.0;
     const double half = SincKernel::kZeroCrossings / c;
+    const float* table = SincKernel::table();
     double pos = v.pos;
     bool ended = false;
     for (int j = 0; j < count; ++j) {
@@ -74,19 +75,40 @@ bool sincPath(MixerVoice& v, float* out, int count, int outCh, double step, floa
         }
         const int64_t first = int64_t(std::floor(pos - half)) + 1;
         const int64_t last = int64_t(std::floor(pos + half));
-        const bool inside = first >= 0 && last < len;
+        const int taps = int(last - first + 1);
+        // Distance of the first tap, then one step of c per tap.
+        const float u0 = float((pos - double(first)) * c);
+        const float du = float(c);
         float a0 = 0, a1 = 0, wsum = 0;
-        for (int64_t i = first; i <= last; ++i) {
-            const float w = SincKernel::at((pos - double(i)) * c);
-            wsum += w;
-            int64_t k = i;
-            if (!inside) {
-                if (v.loop) k = ((i % len) + len) % len;
-                else if (i < 0 || i >= len) continue;
+        if (first >= 0 && last < len) {
+            const float* s = data + size_t(first) * inCh;
+            if (inCh == 2) {
+                for (int k = 0; k < taps; ++k, s += 2) {
+                    const float w = SincKernel::lookup(table, u0 - float(k) * du);
+                    wsum += w;
+                    a0 += w * s[0];
+                    a1 += w * s[1];
+                }
+            } else {
+                for (int k = 0; k < taps; ++k) {
+                    const float w = SincKernel::lookup(table, u0 - float(k) * du);
+                    wsum += w;
+                    a0 += w * s[k];
+                }
+                a1 = a0;
             }
-            const float* s = data + size_t(k) * inCh;
-            a0 += w * s[0];
-            a1 += w * s[inCh - 1];
+        } else {
+            // Near the clip's ends: wrap for a loop, silence otherwise.
+            for (int k = 0; k < taps; ++k) {
+                const float w = SincKernel::lookup(table, u0 - float(k) * du);
+                wsum += w;
+                int64_t i = first + k;
+                if (v.loop) i = ((i % len) + len) % len;
+                else if (i < 0 || i >= len) continue;
+                const float* s = data + size_t(i) * inCh;
+                a0 += w * s[0];
+                a1 += w * s[inCh - 1];
+            }
         }
         // Dividing by the weights' sum keeps the gain exactly 1 at every phase.
         const float norm = wsum != 0 ? 1.0f / wsum : 0.0f;

@@ -7,7 +7,7 @@ namespace engine {
 namespace {
 
 constexpr int kEntries = SincKernel::kZeroCrossings * SincKernel::kResolution + 2;
-constexpr double kBeta = 9.0;  // Kaiser shape: about 90 dB stop band
+constexpr double kBeta = 8.0;  // Kaiser shape: about 80 dB stop band
 
 // Zeroth-order modified Bessel function of the first kind (series; converges fast).
 double besselI0(double x) {
@@ -32,7 +32,8 @@ std::array<float, kEntries> makeTable() {
             t[i] = 0;
             continue;
         }
-        const double sinc = u == 0 ? 1.0 : std::sin(pi * u) / (pi * u);
+        const double x = u * SincKernel::kRolloff;
+        const double sinc = x == 0 ? 1.0 : std::sin(pi * x) / (pi * x);
         const double r = u / w;
         const double window = besselI0(kBeta * std::sqrt(1 - r * r)) / norm;
         t[i] = float(sinc * window);
