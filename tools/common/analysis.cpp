@@ -49,46 +49,27 @@ std::vector<float> mixToMono(const Audio& audio) {
 }
 
 std::optional<size_t> transientOnset(const std::vector<float>& mono, size_t expected, size_t radius) {
-    // Energy of the first difference over a short trailing window: the difference favours the
-    // broadband edge of an attack over the low, smooth tails of notes already sounding.
-    constexpr size_t window = 16;
-    constexpr size_t history = 240;  // 5 ms at 48 kHz: the level "just before"
-    if (mono.size() < 2) return std::nullopt;
-    size_t lo = expected > radius + history + window ? expected - radius : history + window;
-    size_t hi = std::min(mono.size() - 1, expected + radius);
-    if (lo >= hi) return std::nullopt;
-
-    auto diffSq = [&](size_t i) {
-        double d = double(mono[i]) - double(mono[i - 1]);
-        return d * d;
+    constexpr size_t window = 16;                      // energy is summed over 16 samples
+    constexpr double quiet = window * 1e-3 * 1e-3;     // a window at -60 dBFS
+    const size_t history = radius / 2;                 // the stretch that sets the floor
+    if (expected < radius + history + window || expected + radius >= mono.size()) return std::nullopt;
+    auto energyAt = [&](size_t end) {  // sum of squares over (end - window, end]
+        double e = 0.0;
+        for (size_t k = end + 1 - window; k <= end; ++k) e += double(mono[k]) * double(mono[k]);
+        return e;
     };
-    // energy[i] = sum of diffSq over (i - window, i]
-    size_t first = lo - history - window;
-    std::vector<double> energy(hi - first + 1, 0.0);
-    double run = 0.0;
-    for (size_t i = first; i <= hi; ++i) {
-        if (i == 0) continue;
-        run += diffSq(i);
-        if (i >= first + window && i - window >= 1) run -= diffSq(i - window);
-        energy[i - first] = std::max(run, 0.0);
-    }
-    double windowPeak = 0.0;
-    for (size_t i = lo; i <= hi; ++i) windowPeak = std::max(windowPeak, energy[i - first]);
-    if (windowPeak <= 0.0) return std::nullopt;
-
-    for (size_t i = lo; i <= hi; ++i) {
-        double before = 0.0;
-        for (size_t j = i - history; j < i - window; j += window / 2) before = std::max(before, energy[j - first]);
-        double now = energy[i - first];
-        // An attack: far above what was sounding just before, and a real part of the window's peak.
-        if (now > 8.0 * before + 1e-9 && now > 0.2 * windowPeak) {
-            // The summed window reaches the threshold a little after the edge; walk back to the
-            // first sample of the edge (the first difference that stands out of the floor).
-            double floor = before / double(window);
-            size_t edge = i;
-            while (edge > i - window + 1 && diffSq(edge - 1) > 4.0 * floor + 1e-12) --edge;
-            return edge;
-        }
+    // The floor: the loudest the previous note's tail gets just before the search window.
+    double floor = 0.0;
+    for (size_t i = expected - radius - history; i < expected - radius; i += window / 2) floor = std::max(floor, energyAt(i));
+    double threshold = std::max(20.0 * floor, quiet);  // 13 dB over the tail
+    for (size_t i = expected - radius; i <= expected + radius; ++i) {
+        if (energyAt(i) <= threshold) continue;
+        // The window crossed the threshold somewhere inside it: walk back to the first sample
+        // of the attack, where the signal stands out of the floor.
+        double perSample = std::max(floor / window, 1e-4 * 1e-4);
+        size_t edge = i;
+        while (edge > i + 1 - 4 * window && double(mono[edge - 1]) * double(mono[edge - 1]) > perSample) --edge;
+        return edge;
     }
     return std::nullopt;
 }

@@ -32,10 +32,10 @@ double fromDb(double db);
 /// never does. With silence before a sound this is where the sound starts.
 std::optional<size_t> firstAbove(const Audio& audio, double threshold);
 
-/// Finds the onset of a percussive attack near `expected` (frames) in a mono signal that may
-/// carry the tails of earlier notes: the first frame within +-`radius` where the short-time
-/// energy of the signal's first difference jumps well above the level just before it.
-/// Nothing when no attack stands out in the window.
+/// Finds the onset of a percussive attack near `expected` (frames) in a mono signal of one
+/// instrument that may still carry the tail of its previous note: the first frame within
+/// +-`radius` where the short-time energy jumps well above the level just before it, walked
+/// back to the first sample that leaves that level. Nothing when no attack stands out.
 std::optional<size_t> transientOnset(const std::vector<float>& mono, size_t expected, size_t radius);
 
 /// Lag (frames, b relative to a) that best lines up `b` with `a` around frame `centre`,

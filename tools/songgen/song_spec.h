@@ -1,0 +1,68 @@
+// A song description as written in content/songs/songs.json, checked and with defaults.
+#pragma once
+
+#include "songgen/theory.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tools::song {
+
+/// Drum pattern family of a section.
+enum class DrumStyle { None, Pulse, Light, Groove, Drive, Click };
+
+struct Section {
+    std::string name;                      ///< sections of the same name share their melody
+    int bars = 4;
+    int energy = 1;                        ///< 0 calm .. 3 full
+    DrumStyle drums = DrumStyle::Light;    ///< default follows energy
+    bool melody = true;
+    bool arp = false;                      ///< high arpeggio on top (default: energy 3)
+    std::vector<std::string> progression;  ///< one entry per bar, "I|V" splits a bar; cycles
+};
+
+/// General MIDI programs (0-based) of the parts; -1 leaves a part out.
+struct Instruments {
+    int lead = 73, comp = 4, pad = 89, bass = 33, arp = 10;
+};
+
+struct SongSpec {
+    std::string name;   ///< level name, e.g. "1-1"
+    std::string title;
+    std::string mood;
+    double bpm = 120.0;
+    int beatsPerBar = 4;
+    int countInBeats = 4;   ///< silent beats before beat 0 (the game's count-in)
+    Key key;
+    std::string keyName;    ///< as written, for the manifest
+    uint64_t seed = 1;
+    Instruments instruments;
+    int leadOctave = 5;     ///< octave around which the melody moves (5: C5..C6)
+    std::vector<Section> sections;
+    int endingBars = 2;     ///< held final chord after the last section
+
+    double crotchet() const { return 60.0 / bpm; }
+    /// Total bars of music from beat 0, ending included.
+    int totalBars() const;
+};
+
+/// A problem in the description, with the song name and field in the message.
+struct SpecError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Parses one song entry (`name` is its key in the file). Throws SpecError.
+SongSpec parseSong(const std::string& name, const nlohmann::json& entry);
+
+/// Parses the whole file: {"songs": {"1-1": {...}, ...}}, in file order. Throws SpecError.
+std::vector<SongSpec> parseSongs(const nlohmann::ordered_json& root);
+
+/// General MIDI program of an instrument name ("flute", "warm pad") or number; -1 for "none".
+/// Throws SpecError for an unknown name.
+int instrumentProgram(const nlohmann::json& value, const std::string& where);
+
+}  // namespace tools::song
