@@ -395,7 +395,7 @@ bool AudioEngine::stopRecording() {
     c.type = MixCommand::Type::SetRecorder;
     c.ptr = nullptr;
     link_->send(c);
-    for (int i = 0; i < 1000 && m.applied() < m.pushed(); ++i)
+    for (int i = 0; i < 200 && m.applied() < m.pushed(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::shared_ptr<AudioRecorder> r = std::move(recorder_);
     if (m.applied() >= m.pushed()) return r->finish();

@@ -149,6 +149,8 @@ public:
     /// file cannot be created or nothing is open.
     bool startRecording(const std::string& wavPath);
     /// Finishes the file. False when frames were lost or the disk refused a write.
+    /// With a device, waits up to 0.2 s for the audio thread to let go of the recorder;
+    /// if it does not, the file is finished by a later update() (or close()).
     bool stopRecording();
     bool recording() const { return recorder_ != nullptr; }
 

@@ -63,7 +63,7 @@ TEST(Generators, RunPerBlockOnTheAudioClockAndStopWhenRemoved) {
 TEST(Generators, OneThatIgnoresThePauseKeepsRunning) {
     AudioEngine audio;
     audio.openOffline(48000);
-    auto ticker = std::make_shared<Ticker>(1000);
+    auto ticker = std::make_shared<Ticker>(5000);  // longer than a block: one tick per block
     audio.addGenerator(ticker, true);
     audio.setPaused(true);
     std::vector<float> out;
@@ -166,7 +166,12 @@ TEST(Recording, ADeviceRecordingGoesThroughTheWriterThread) {
     SourcePtr s = audio.createSource(testing::clickClip());
     s->playAt(0.02);
     for (int i = 0; i < 10; ++i) sim->pump();
-    ASSERT_TRUE(audio.stopRecording());
+    // Nobody pumps the simulated device while stopRecording waits, so the file is
+    // finished once the device has let go of the recorder (the next callback).
+    EXPECT_TRUE(audio.stopRecording());
+    sim->pump();
+    sim->output.resize(sim->output.size() - 480 * 2);  // the last callback is not recorded
+    audio.update();
     const std::vector<float> file = testing::readSoundFile(dir.file("live.wav"));
     EXPECT_EQ(file, sim->output);
     EXPECT_EQ(loudFrames(file, 2), std::vector<int64_t>{960});
