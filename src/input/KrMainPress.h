@@ -31,7 +31,8 @@ struct KrPressContext {
     bool paused = false;
     /// The level editor is present (its own press rule applies).
     bool inEditor = false;
-    /// Size of the touch coordinate space (window pixels), for the pause square.
+    /// Size of the touch coordinate space, for the pause square: the size the host gives
+    /// the input state (engine::Host::windowSize()).
     int screenWidth = 1280;
     int screenHeight = 720;
 };

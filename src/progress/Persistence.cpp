@@ -172,7 +172,11 @@ int Persistence::GetSavedCurrentLevel() {
     // 0 is "none"; 1 … 36 are the levels. Anything else cannot have been written by
     // the game: treat it as none rather than let a caller index past the list.
     if (stored < 0 || stored > levelCount) {
-        engine::log::warningf("Saved current level {} is not a level of the game; starting from none", stored);
+        static int warnedFor = 0;  // callers may ask every frame: say it once per value
+        if (warnedFor != stored) {
+            engine::log::warningf("Saved current level {} is not a level of the game; starting from none", stored);
+            warnedFor = stored;
+        }
         return -1;
     }
     return stored - 1;

@@ -33,7 +33,16 @@ TEST_F(MainPressRule, OneFrameGivesItsPressesWithTheirOwnStampsInOrder) {
 
     nextFrame();
     EXPECT_TRUE(presses().empty()) << "held keys and a resting finger are no new press";
-    keyDown(SDLK_SPACE, 1.02, 0, /*repeat=*/true);
+    keyUp(SDLK_SPACE, 1.03);
+    keyDown(SDLK_SPACE, 1.035);
+    keyUp(SDLK_SPACE, 1.04);
+    keyDown(SDLK_SPACE, 1.045);
+    p = presses();
+    ASSERT_EQ(p.size(), 2u) << "two taps of one key within a frame are two presses";
+    EXPECT_DOUBLE_EQ(p[0].stamp, 1.035);
+    EXPECT_DOUBLE_EQ(p[1].stamp, 1.045);
+    nextFrame();
+    keyDown(SDLK_a, 1.05, 0, /*repeat=*/true);
     EXPECT_TRUE(presses().empty()) << "key repeat is no press";
 }
 

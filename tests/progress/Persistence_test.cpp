@@ -178,6 +178,8 @@ TEST_F(SavedStore, ASavedCurrentLevelOutsideTheGameReadsAsNoneAndIsNeverWritten)
         engine::log::Capture cap;
         EXPECT_EQ(P::GetSavedCurrentLevel(), c.read) << "stored " << c.stored;
         EXPECT_EQ(cap.count(engine::LogLevel::Warning) > 0, c.stored < 0 || c.stored > 36) << "stored " << c.stored;
+        P::GetSavedCurrentLevel();
+        EXPECT_LE(cap.count(engine::LogLevel::Warning), 1) << "asked again, it is not said again";
         EXPECT_NO_FATAL_FAILURE(P::GetOverallProgressStage());
     }
     prefs->setInt("currentLevel", 5);
