@@ -9,12 +9,13 @@ BENCH   := build/bench
 play: release
 	./$(RELEASE)/vorlo $(ARGS)
 
+# Headless: no display is visible to the suite, so nothing can open a window.
 test: debug
-	cd $(DEBUG) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+	cd $(DEBUG) && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 		ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps
-	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVORLO_BENCH=ON >/dev/null
+	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVORLO_BENCH=ON -DVORLO_TESTS=OFF >/dev/null
 	cmake --build $(BENCH) -j $(JOBS)
 	@for b in $(BENCH)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" --benchmark_min_time=0.2 || true; done
 
@@ -22,7 +23,7 @@ deps:
 	@./tools/install-deps
 
 release: deps
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DVORLO_TESTS=OFF >/dev/null
 	cmake --build $(RELEASE) -j $(JOBS)
 
 debug: deps

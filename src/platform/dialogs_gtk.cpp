@@ -3,6 +3,7 @@
 #include "platform/log.h"
 
 #include <cstdlib>
+#include <string>
 
 #if VORLO_HAVE_GTK
 #include <gtk/gtk.h>
@@ -39,7 +40,10 @@ public:
             tried_ = true;
             const char* x = std::getenv("DISPLAY");
             const char* w = std::getenv("WAYLAND_DISPLAY");
-            if ((x && *x) || (w && *w)) {
+            // A process told to draw nowhere (the headless host, the tests) shows no window.
+            const char* sdl = std::getenv("SDL_VIDEODRIVER");
+            bool invisible = sdl && (std::string(sdl) == "dummy" || std::string(sdl) == "offscreen");
+            if (!invisible && ((x && *x) || (w && *w))) {
                 setenv("GSETTINGS_BACKEND", "memory", 0);  // no dconf warnings, nothing stored
                 ready_ = gtk_init_check(nullptr, nullptr);
             }
