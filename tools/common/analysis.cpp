@@ -79,13 +79,17 @@ long bestLag(const std::vector<float>& a, const std::vector<float>& b, size_t ce
     long best = 0;
     double bestScore = -std::numeric_limits<double>::infinity();
     for (long lag = -maxLag; lag <= maxLag; ++lag) {
-        double score = 0.0;
+        // Normalised correlation over a fixed stretch of `a`: plain sums would favour a lag
+        // that merely brings a louder part of `b` into the window.
+        double dot = 0.0, energyB = 0.0;
         for (long k = -span / 2; k < span / 2; ++k) {
             long i = long(centre) + k;
             long j = i + lag;
             if (i < 0 || j < 0 || i >= long(a.size()) || j >= long(b.size())) continue;
-            score += double(a[size_t(i)]) * double(b[size_t(j)]);
+            dot += double(a[size_t(i)]) * double(b[size_t(j)]);
+            energyB += double(b[size_t(j)]) * double(b[size_t(j)]);
         }
+        double score = energyB > 0.0 ? dot / std::sqrt(energyB) : -std::numeric_limits<double>::infinity();
         if (score > bestScore) {
             bestScore = score;
             best = lag;

@@ -241,7 +241,7 @@ Clip portal() {
         double centre = 400.0 * std::pow(15.0, u);
         double shape = std::pow(std::sin(std::numbers::pi * u), 1.5);
         // Constant-Q band of white noise grows with its centre: level it out.
-        double swoosh = bp.process(rng.white(), centre, 2.5).band * (0.15 + 0.85 * shape) * std::sqrt(400.0 / centre);
+        double swoosh = bp.process(rng.white(), centre, 2.5).band * (0.15 + 0.85 * shape) * std::sqrt(400.0 / centre) * rise(t, 0.002);
         double tone = glide.sine(noteHz(72 + 24 * u)) * 0.25 * ad(t, 0.002, 0.4);
         c.add(i, swoosh * 1.2 + tone, std::sin(kTau * 1.5 * t) * 0.6 * u);
     }

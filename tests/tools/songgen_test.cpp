@@ -1,0 +1,233 @@
+// Song descriptions and the composer: checked input, and songs that keep the timing
+// contract (silent count-in, beat 0 where the plan says, kicks on the grid) and the key.
+#include "songgen/composer.h"
+#include "songgen/song_spec.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+using namespace tools::song;
+using Json = nlohmann::json;
+
+namespace {
+
+Json baseSong() {
+    return Json::parse(R"({
+      "bpm": 112, "key": "G", "mode": "major", "seed": 3,
+      "sections": [
+        {"name": "intro", "bars": 2, "energy": 0, "progression": ["I", "IV"]},
+        {"name": "verse", "bars": 8, "energy": 1, "progression": ["I", "V", "vi", "IV"]},
+        {"name": "chorus", "bars": 4, "energy": 3, "progression": ["IV|V", "I"]},
+        {"name": "verse", "bars": 8, "energy": 2, "progression": ["I", "V", "vi", "IV"]}
+      ]})");
+}
+
+// Minimal reader of our own MIDI output: absolute tick, status and data of channel events,
+// with running tempo so tick times can be turned into seconds.
+struct Event {
+    uint32_t tick;
+    uint8_t status, a, b;
+};
+struct Parsed {
+    int tracks = 0;
+    std::vector<Event> events;
+    std::vector<std::pair<uint32_t, uint32_t>> tempos;  // tick, microseconds per beat
+};
+
+Parsed parse(const std::vector<uint8_t>& f) {
+    Parsed p;
+    size_t i = 14;
+    p.tracks = (f[10] << 8) | f[11];
+    for (int t = 0; t < p.tracks; ++t) {
+        EXPECT_EQ(std::string(f.begin() + long(i), f.begin() + long(i) + 4), "MTrk");
+        uint32_t len = (uint32_t(f[i + 4]) << 24) | (uint32_t(f[i + 5]) << 16) | (uint32_t(f[i + 6]) << 8) | f[i + 7];
+        size_t k = i + 8, end = k + len;
+        uint32_t tick = 0;
+        bool sawEnd = false;
+        while (k < end) {
+            uint32_t delta = 0;
+            while (f[k] & 0x80) delta = (delta << 7) | (f[k++] & 0x7F);
+            delta = (delta << 7) | f[k++];
+            tick += delta;
+            uint8_t st = f[k++];
+            if (st == 0xFF) {
+                uint8_t type = f[k++];
+                uint32_t l = 0;
+                while (f[k] & 0x80) l = (l << 7) | (f[k++] & 0x7F);
+                l = (l << 7) | f[k++];
+                if (type == 0x51) p.tempos.push_back({tick, (uint32_t(f[k]) << 16) | (uint32_t(f[k + 1]) << 8) | f[k + 2]});
+                if (type == 0x2F) sawEnd = true;
+                k += l;
+            } else {
+                int n = (st & 0xF0) == 0xC0 ? 1 : 2;
+                p.events.push_back({tick, st, f[k], n == 2 ? f[k + 1] : uint8_t(0)});
+                k += size_t(n);
+            }
+        }
+        EXPECT_TRUE(sawEnd) << "track " << t << " has an end";
+        EXPECT_EQ(k, end) << "track " << t << " length matches its events";
+        i = end;
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(SongSpec, RejectsBadDescriptionsNamingTheField) {
+    struct Case {
+        const char* pointer;
+        Json value;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"/bpm", 20, "bpm"},
+        {"/bpm", "fast", "bpm"},
+        {"/key", "H", "key"},
+        {"/mode", "ionianish", "mode"},
+        {"/beatsPerBar", 9, "beatsPerBar"},
+        {"/sections", Json::array(), "sections"},
+        {"/sections/1/progression", Json::array({"I", "IX"}), "sections[1].progression"},
+        {"/sections/1/progression", Json::array({"I|"}), "sections[1].progression"},
+        {"/sections/0/energy", 4, "energy"},
+        {"/sections/0/drums", "polka", "drums"},
+        {"/instruments", Json{{"lead", "theremin"}}, "instruments.lead"},
+        {"/instruments", Json{{"tuba", "flute"}}, "instruments.tuba"},
+        {"/instruments", Json{{"bass", 128}}, "instruments.bass"},
+    };
+    for (const auto& c : cases) {
+        Json song = baseSong();
+        song[Json::json_pointer(c.pointer)] = c.value;
+        try {
+            parseSong("t", song);
+            ADD_FAILURE() << "accepted " << c.pointer << " = " << c.value.dump();
+        } catch (const SpecError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SongSpec, SongNamesAreSafeFileNames) {
+    for (const char* bad : {"../1-1", "a/b", "", "x y", "1-1.ogg"}) {
+        nlohmann::ordered_json root;
+        root["songs"][bad] = baseSong();
+        EXPECT_THROW(parseSongs(root), SpecError) << bad;
+    }
+}
+
+TEST(SongSpec, TheShippedFileDescribesWorldOne) {
+    std::ifstream f(std::string(VORLO_TEST_DATA) + "/../../content/songs/songs.json");
+    ASSERT_TRUE(f.good());
+    auto songs = parseSongs(nlohmann::ordered_json::parse(f));
+    std::map<std::string, const SongSpec*> byName;
+    for (const auto& s : songs) byName[s.name] = &s;
+    for (const char* level : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "1-X", "calibration"})
+        EXPECT_TRUE(byName.count(level)) << level;
+    ASSERT_TRUE(byName.count("1-1"));
+    const SongSpec& first = *byName["1-1"];
+    EXPECT_EQ(first.beatsPerBar, 4);
+    EXPECT_GE(first.bpm, 100);
+    EXPECT_LE(first.bpm, 120);
+    double seconds = first.totalBars() * first.beatsPerBar * first.crotchet();
+    EXPECT_GE(seconds, 60);
+    EXPECT_LE(seconds, 90);
+    EXPECT_EQ(byName["calibration"]->bpm, 130) << "the calibration scene runs its song at 130 bpm";
+}
+
+TEST(Composer, SameDescriptionSameFileOtherSeedOtherTune) {
+    SongSpec a = parseSong("t", baseSong());
+    auto bytes = [](const SongSpec& s) { return midiFileBytes(kTicksPerBeat, compose(s).tracks); };
+    EXPECT_EQ(bytes(a), bytes(a));
+    SongSpec b = a;
+    b.seed = 4;
+    EXPECT_NE(bytes(a), bytes(b));
+}
+
+TEST(Composer, KeepsTheTimingContract) {
+    for (double bpm : {100.0, 112.0, 132.0}) {
+        Json j = baseSong();
+        j["bpm"] = bpm;
+        SongSpec spec = parseSong("t", j);
+        Composition c = compose(spec);
+        Parsed p = parse(midiFileBytes(kTicksPerBeat, c.tracks));
+        const uint32_t beat0 = uint32_t(spec.countInBeats * kTicksPerBeat);
+
+        // Nothing sounds before beat 0, and something sounds on it.
+        uint32_t firstNote = UINT32_MAX;
+        for (const auto& e : p.events)
+            if ((e.status & 0xF0) == 0x90) firstNote = std::min(firstNote, e.tick);
+        EXPECT_EQ(firstNote, beat0) << bpm;
+
+        // The tempo map puts beat 0 where the plan says, on a 4 ms boundary, and the song
+        // runs at the described tempo from there.
+        ASSERT_EQ(p.tempos.size(), 2u);
+        EXPECT_EQ(p.tempos[1].first, beat0);
+        double beat0Seconds = double(p.tempos[0].second) * spec.countInBeats * 1e-6;
+        EXPECT_DOUBLE_EQ(beat0Seconds, c.plan.firstBeatSeconds);
+        double ms = beat0Seconds * 1000.0;
+        EXPECT_NEAR(ms / 4.0, std::round(ms / 4.0), 1e-6) << bpm;
+        EXPECT_LT(beat0Seconds - spec.countInBeats * spec.crotchet(), 0.004);
+        EXPECT_NEAR(60e6 / p.tempos[1].second, bpm, 1e-3);
+
+        // Kicks: on the eighth-note grid, every beat of the pulse covered, ending on endBeat.
+        ASSERT_FALSE(c.plan.kicks.empty());
+        for (double k : c.plan.kicks) EXPECT_DOUBLE_EQ(k * 2, std::round(k * 2)) << k;
+        EXPECT_EQ(c.plan.kicks.front(), 0.0);
+        EXPECT_EQ(c.plan.kicks.back(), double(c.plan.endBeat));
+        EXPECT_EQ(c.plan.beats, spec.totalBars() * spec.beatsPerBar);
+
+        // Note-ons and note-offs pair up per channel and key.
+        std::map<std::pair<int, int>, int> open;
+        for (const auto& e : p.events) {
+            if ((e.status & 0xF0) == 0x90) ++open[{e.status & 15, e.a}];
+            if ((e.status & 0xF0) == 0x80) --open[{e.status & 15, e.a}];
+        }
+        for (const auto& [key, n] : open) EXPECT_EQ(n, 0) << "channel " << key.first << " note " << key.second;
+    }
+}
+
+TEST(Composer, MelodyStaysInTheKeyLandsOnChordsAndReturnsWithItsSection) {
+    SongSpec spec = parseSong("t", baseSong());
+    Composition c = compose(spec);
+    auto bars = layOut(spec);
+    Parsed p = parse(midiFileBytes(kTicksPerBeat, c.tracks));
+    std::vector<Event> lead;
+    for (const auto& e : p.events)
+        if (e.status == 0x90) lead.push_back(e);  // note-ons on channel 0 (the lead)
+    ASSERT_GT(lead.size(), 20u);
+    int strongOnChord = 0, strong = 0;
+    for (const auto& e : lead) {
+        EXPECT_TRUE(spec.key.inScale(e.a)) << "lead note " << int(e.a) << " outside G major";
+        if (e.tick % (2 * kTicksPerBeat) != 0) continue;  // beats one and three
+        for (const auto& bar : bars)
+            for (const auto& span : bar.chords)
+                if (e.tick >= span.tick && e.tick < span.tick + span.length) strongOnChord += span.chord.contains(e.a), ++strong;
+    }
+    EXPECT_GT(strong, 8);
+    EXPECT_GE(strongOnChord * 10, strong * 8) << "most strong-beat notes are chord tones";
+
+    // The two "verse" sections (bars 2..9 and 14..21) carry the same tune.
+    auto tuneOf = [&](int firstBar, int count) {
+        std::vector<std::pair<uint32_t, int>> t;
+        uint32_t from = bars[size_t(firstBar)].tick, to = bars[size_t(firstBar + count)].tick;
+        for (const auto& e : lead)
+            if (e.tick >= from && e.tick < to) t.push_back({e.tick - from, e.a});
+        return t;
+    };
+    EXPECT_FALSE(tuneOf(2, 8).empty());
+    EXPECT_EQ(tuneOf(2, 8), tuneOf(14, 8));
+    EXPECT_NE(tuneOf(2, 8), tuneOf(10, 4)) << "the chorus has its own tune";
+}
+
+TEST(Composer, LayoutSplitsBarsAndEndsOnTheTonic) {
+    SongSpec spec = parseSong("t", baseSong());
+    auto bars = layOut(spec);
+    ASSERT_EQ(int(bars.size()), spec.totalBars());
+    const Bar& split = bars[10];  // first bar of the chorus: "IV|V"
+    ASSERT_EQ(split.chords.size(), 2u);
+    EXPECT_EQ(split.chords[0].length, 2u * kTicksPerBeat);
+    EXPECT_EQ(split.chords[1].tick, split.tick + 2u * kTicksPerBeat);
+    EXPECT_EQ(bars.back().sectionIndex, -1);
+    EXPECT_EQ(bars.back().chords[0].chord.root(), spec.key.tonic);
+}
