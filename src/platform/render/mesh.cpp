@@ -51,8 +51,20 @@ std::vector<Vec2> dedupe(const std::vector<Vec2>& pts, bool closed) {
 
 }  // namespace
 
-void fillStar(Mesh& m, Vec2 centre, const std::vector<Vec2>& ringIn, Color color, MeshChannel channel) {
-    std::vector<Vec2> ring = dedupe(ringIn, true);
+void fillStar(Mesh& m, Vec2 centre, const std::vector<Vec2>& ringIn, Color color, MeshChannel channel,
+              const std::vector<bool>* smooth) {
+    std::vector<Vec2> ring = ringIn;
+    std::vector<bool> edges = smooth && smooth->size() == ringIn.size() ? *smooth : std::vector<bool>(ringIn.size(), true);
+    // Drop repeated points, keeping the edge flags with the points that stay.
+    for (size_t i = ring.size(); i-- > 1;)
+        if ((ring[i] - ring[i - 1]).length() <= 1e-6f) {
+            ring.erase(ring.begin() + long(i));
+            edges.erase(edges.begin() + long(i - 1));
+        }
+    if (ring.size() > 2 && (ring.front() - ring.back()).length() <= 1e-6f) {
+        ring.pop_back();
+        edges.pop_back();
+    }
     const int n = int(ring.size());
     if (n < 3) return;
     const int base = int(m.vertices.size());
@@ -60,15 +72,20 @@ void fillStar(Mesh& m, Vec2 centre, const std::vector<Vec2>& ringIn, Color color
     m.vertices.push_back({centre, {}, 0, color, channel});
     for (int i = 0; i < n; ++i) {
         Vec2 prev = ring[(i + n - 1) % n], cur = ring[i], next = ring[(i + 1) % n];
-        Vec2 mv = miter(edgeNormal(prev, cur), edgeNormal(cur, next));
-        m.vertices.push_back({cur, mv, -0.5f, color, channel});
-        m.vertices.push_back({cur, mv, 0.5f, clear, channel});
+        bool before = edges[size_t((i + n - 1) % n)], after = edges[size_t(i)];
+        Vec2 n0 = edgeNormal(prev, cur), n1 = edgeNormal(cur, next);
+        // A corner between a smooth and a sharp edge moves along the smooth one's normal,
+        // which keeps the sharp edge on its line.
+        Vec2 mv = before && after ? miter(n0, n1) : before ? n0 : after ? n1 : Vec2{};
+        float aa = before || after ? 0.5f : 0.f;
+        m.vertices.push_back({cur, mv, -aa, color, channel});
+        m.vertices.push_back({cur, mv, aa, aa > 0 ? clear : color, channel});
     }
     for (int i = 0; i < n; ++i) {
         int j = (i + 1) % n;
         int in0 = base + 1 + 2 * i, out0 = in0 + 1, in1 = base + 1 + 2 * j, out1 = in1 + 1;
         m.indices.insert(m.indices.end(), {base, in0, in1});
-        m.indices.insert(m.indices.end(), {in0, out0, out1, in0, out1, in1});
+        if (edges[size_t(i)]) m.indices.insert(m.indices.end(), {in0, out0, out1, in0, out1, in1});
     }
 }
 

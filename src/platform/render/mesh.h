@@ -41,9 +41,11 @@ struct Mesh {
 namespace meshbuild {
 
 /// Fills a polygon that is star-shaped around `centre`, given counter-clockwise
-/// (y up), with a smoothed edge.
+/// (y up), with a smoothed edge. `smooth`, when given, says per edge (ring[i] →
+/// ring[i+1]) whether it gets the fringe; an edge without one ends exactly on its
+/// line, so that shapes laid edge to edge show no seam.
 void fillStar(Mesh& m, Vec2 centre, const std::vector<Vec2>& ring, Color color,
-              MeshChannel channel = MeshChannel::Fill);
+              MeshChannel channel = MeshChannel::Fill, const std::vector<bool>* smooth = nullptr);
 
 /// Strokes a polyline of `width` (local units) centred on the points, with smoothed
 /// sides; `closed` joins the last point to the first. Ends are square (butt).

@@ -129,7 +129,8 @@ void tile(Mesh& m, const TileShape& s, int lod) {
         Vec2 mid = (ring[i] + ring[(i + 1) % ring.size()]) * 0.5f;
         sideEdge.push_back(castTile(arms, half, std::atan2(mid.y, mid.x)).label % 4 != End);
     }
-    meshbuild::fillStar(m, {}, ring, Color::white());
+    // Tiles meet their neighbours at the arm ends: no fringe there, or a seam shows.
+    meshbuild::fillStar(m, {}, ring, Color::white(), MeshChannel::Fill, &sideEdge);
     if (!(s.outlineWidth > 0) || ring.size() < 3) return;
 
     // Outline runs of consecutive side edges, starting just after an end edge.
