@@ -46,6 +46,7 @@ void GCS::reset() {
     d_oldConductor = false;
     d_webglConductor = false;
     d_calibration = true;
+    judgePressAtFrame = false;
 
     DisableAllZooming = true;
     d_vibrate = true;

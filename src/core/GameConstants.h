@@ -94,6 +94,9 @@ struct GCS {
     static inline bool d_oldConductor = false;
     static inline bool d_webglConductor = false;
     static inline bool d_calibration = true;
+    /// Judge a press at the song position of the frame that saw it (one press per
+    /// frame) instead of at the press's own moment.
+    static inline bool judgePressAtFrame = false;
 
     // --- Presentation, platforms and debugging
     static inline bool DisableAllZooming = true;

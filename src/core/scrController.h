@@ -1,0 +1,224 @@
+// The play controller: sets a play scene up, starts the song, runs the seven-state
+// machine (Start, Countdown, Checkpoint, PlayerControl, Fail, Fail2, Won), decides
+// which input is a press, forwards presses to the chosen planet, detects failure and
+// decides where the game goes when a run ends.
+//
+// Index: fields · set-up and states (scrController.cpp) · presses, pause and debug
+// keys (scrControllerInput.cpp) · level flow (scrControllerFlow.cpp)
+//
+// Presses are judged at their own moment: each press's host-clock stamp becomes a
+// song time through the audio clock (pressSongTime), and the planet's angle is taken
+// at that time, so judgment does not depend on the frame rate. GCS::judgePressAtFrame
+// switches back to judging at the song position of the frame that saw the press.
+#pragma once
+
+#include "core/GameConstants.h"
+#include "core/VorloBase.h"
+#include "core/scrMistakesManager.h"
+#include "input/KrCheatCode.h"
+#include "input/KrMainPress.h"
+
+#include <array>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+class scrPlanet;
+class scrFloor;
+
+/// Scene settings of a play scene's controller (the level scene file carries them).
+struct ControllerSettings {
+    bool gameworld = true;
+    bool isbosslevel = false;
+    bool issololevel = false;
+    bool forceNoCountdown = false;
+    bool gifMaking = false;
+    bool isbigtiles = true;
+    bool disableDebounce = false;
+    float solomargin = 60;
+    int customCheckpoint = 0;
+    std::string caption;
+};
+
+/// What the host of a run wants to hear about (the headless summary, the tests).
+struct RunObserver {
+    /// The song has been scheduled: the run's clock is known (press times can be fed).
+    std::function<void()> onSongScheduled;
+    /// The run ended: won (landed on the end portal) or failed.
+    std::function<void(bool won)> onRunEnded;
+};
+
+class scrController : public VorloBase {
+public:
+    // --- Orbit and run state
+    scrPlanet* chosenplanet = nullptr;
+    scrPlanet* redPlanet = nullptr;   ///< "PlanetRed"
+    scrPlanet* bluePlanet = nullptr;  ///< "PlanetBlue"
+    double speed = 1;
+    bool isCW = true;
+    int currentSeqID = 0;
+    bool paused = false;
+    States currentState = States::Start;
+
+    // --- Scene settings
+    bool gameworld = true;
+    bool isbosslevel = false;
+    bool issololevel = false;
+    bool forceNoCountdown = false;
+    bool gifMaking = false;
+    bool speedsounds = true;
+    float solomargin = 60;
+    int customCheckpoint = 0;
+    bool calculateAnglesAndTimesAtRuntime = true;
+    bool isbigtiles = true;
+    bool benchmarkMode = false;
+    float debounceTimer = 0;
+    bool disableDebounce = false;
+    bool debugStartFromCheckpoint = false;
+    int portalDestination = -1;
+    std::string portalArguments;
+    EndLevelType endLevelType = EndLevelType::None;
+    float oldPercentComplete = 0;
+    std::string levelName;
+    std::string caption;
+    bool goShown = false;
+    int menuPhase = 0;
+    bool setupComplete = false;
+    float d_speed = 1;
+    int colourscheme = -1;
+    int d_currentArtID = 1;
+
+    /// The run's tally (the controller owns it).
+    scrMistakesManager mistakesManager;
+    engine::GameObject* background = nullptr;
+
+    KrCheatCode bonusLevelCheatCode{KrCheatCode::BonusLevelSequence()};
+    KrCheatCode debugModeCheatCode{KrCheatCode::DebugModeSequence()};
+    KrCheatCode typingModeCheatCode{KrCheatCode::TypingModeSequence()};
+    KrCheatCode practiceModeCheatCode{KrCheatCode::PracticeModeSequence()};
+
+    // --- Process-wide
+    static inline bool firstRun = true;
+    static inline int volume = 10;  ///< master volume 0 … 10
+    static inline int currentworld = 0, currentlevelinworld = 0, deaths = 0;
+    static inline float pitchadd = 0;
+    /// Autoplay asked for on the command line: survives the start's reset of KrC.auto.
+    static inline bool autoplayFromCommandLine = false;
+
+    // --- Desktop run options (set by the host of the run before the scene starts)
+    /// Told when the song is scheduled and when the run ends.
+    RunObserver observer;
+    /// A level played from a file outside the game: never writes progress.
+    bool customLevel = false;
+    /// Input offset to use instead of the saved one (seconds); NaN: the saved one.
+    float forcedInputOffset = std::numeric_limits<float>::quiet_NaN();
+
+    /// The scene's controller, or null.
+    static scrController* instance() { return instance_; }
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+    int updateOrder() const override { return PlayUpdateOrder::Controller; }
+
+    /// Applies a scene's settings (before the first frame).
+    void ApplySettings(const ControllerSettings& s);
+
+    // --- Properties
+    static bool isGameWorld();
+    bool levelEditorMode() const { return isLevelEditor(); }
+    scrFloor* currFloor() const;
+    float percentComplete() const;
+    bool playerIsOnIntroScene() const { return sceneName() == "scnIntro"; }
+    int floorCount() const;
+    /// The song's playback rate (1 without a song).
+    float songPitch() const;
+
+    // --- States
+    void ChangeState(States s);
+    bool CheckStateIs(std::string_view name) const;
+    void ChangeToStartState() { ChangeState(States::Start); }
+
+    // --- Play
+    /// One press judged at the song position of this frame.
+    void Hit();
+    /// One press judged at song time `songTime` (a press stamp converted by pressSongTime).
+    void HitAt(double songTime);
+    /// A rejected press: damage flash, failure-bar damage.
+    void OnDamage();
+    void FailAction(bool overload);
+    void Fail2Action();
+    void Restart();
+    void Scrub(int floorNum);
+    void ScrubAdjacent(bool forward);
+    /// Shows the first free judgment text of that kind; nothing when all are in use.
+    void ShowHitText(HitMargin hitMargin, engine::Vec2 position, float angle);
+    bool IsPercentCompleteBest() const { return percentComplete() > oldPercentComplete; }
+    void GoToCalibration();
+
+    /// Song time (input offset removed, the axis of the floors' entryTime) at which a
+    /// press stamped `hostStamp` (Host::now() seconds) happened.
+    double pressSongTime(double hostStamp) const;
+    /// Maps host-clock seconds to audio-clock seconds; the headless run installs the
+    /// identity (its audio is rendered on the host's virtual clock). Unset: the
+    /// relation of the host clock and the conductor's audio clock at this frame.
+    std::function<double(double hostStamp)> hostToAudioTime;
+
+    // --- Start-up (scene set-up, rewind, start routine)
+    void RewindSetup();
+    void Start_Rewind(int currentSeqID);
+    void OnMusicScheduled();
+    void PostSong();
+
+    // --- Input, pause and debug keys (scrControllerInput.cpp)
+    bool ValidInputWasTriggered();
+    bool CheckForSpecialInputKeysOrPause() const;
+    bool TogglePauseGame(bool goToSettings);
+    bool audioPaused() const;
+    void setAudioPaused(bool paused);
+    /// The window lost focus: a run in progress pauses.
+    void OnFocusChanged(bool focused);
+
+    // --- Level flow (scrControllerFlow.cpp)
+    void OnLandOnPortal(int portalDestination, const std::string& portalArguments);
+    void PortalTravelAction(int forceDestination);
+    void GoToNextLevel();
+    void GoToPrevLevel();
+    void SkipLevel() { PortalTravelAction(-999); }
+    void QuitToMainMenu();
+    void JumpToWorldPortal(int worldZeroIndexed, bool instant);
+    static int WorldToLevelNum(int world);
+
+    /// The run's result is in: won or failed (fires the observer once).
+    bool runEnded() const { return runEnded_; }
+    /// An autoplay press happened in this run (progress is then never written).
+    bool autoplayPressed() const { return autoplayPressed_; }
+
+private:
+    static inline scrController* instance_ = nullptr;
+    void ownFrameWork();
+    void stateUpdate();
+    void stateEnter(States s);
+    void stateExit(States s);
+    void playerControlUpdate();
+    void checkpointUpdate();
+    void autoPressIfDue();
+    void lateMissCheck();
+    void debugKeys();
+    void loadScene(const std::string& name, bool forward);
+    void finishRun(bool won);
+    void setupProcessOnce();
+    void savedDataSetup();
+    void makeHitTexts();
+    void markAutoplay();
+
+    KrPressContext pressContext() const;
+    std::vector<KrMainPress> presses_;  ///< this frame's presses (capacity kept)
+    bool runEnded_ = false;
+    bool autoplayPressed_ = false;
+    bool startDone_ = false;
+    bool pausedByFocus_ = false;
+};
