@@ -20,6 +20,7 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
+    retired_.clear();
     scenes_.clear();
     persistent_.reset();
     if (g_current == this) g_current = previous_;
@@ -71,8 +72,17 @@ bool Engine::buildStep(Building& b) {
     return r.stepped(*b.scene);
 }
 
-Scene& Engine::loadSceneNow(const std::string& name) {
-    for (auto& s : scenes_) s.reset();
+Scene& Engine::loadSceneNow(const std::string& name) { return replaceScenes(name, inStep_); }
+
+Scene& Engine::replaceScenes(const std::string& name, bool deferDestruction) {
+    for (auto& s : scenes_) {
+        if (deferDestruction) {
+            s->unloading_ = true;
+            retired_.push_back(std::move(s));
+        } else {
+            s.reset();
+        }
+    }
     scenes_.clear();
     active_ = nullptr;
     ++sceneGeneration_;
@@ -152,7 +162,7 @@ void Engine::processSceneChanges() {
         std::string name = std::move(pendingLoad_);
         pendingLoad_.clear();
         building_.clear();
-        loadSceneNow(name);
+        replaceScenes(name, false);  // nothing of this frame has run yet
     }
 
     for (size_t i = 0; i < building_.size();) {
@@ -202,8 +212,14 @@ void Engine::rebuildUpdateList() {
     });
 }
 
+namespace {
+// A component of a scene replaced during this frame does not run any more.
+bool runnable(const Component& c) { return c.isActiveAndEnabled() && !c.scene().unloading(); }
+}  // namespace
+
 void Engine::step(double dt) {
     if (dt < 0) dt = 0;
+    inStep_ = true;
     Time::unscaledDeltaTime = dt;
     Time::deltaTime = dt * Time::timeScale;
     Time::unscaledTime += dt;
@@ -217,24 +233,27 @@ void Engine::step(double dt) {
     // A component added during this frame waits for the next one: the list is fixed here.
     const std::vector<Component*> list = updateList_;
     for (Component* c : list)
-        if (!c->started_ && c->isActiveAndEnabled()) {
+        if (!c->started_ && runnable(*c)) {
             c->started_ = true;
             c->start();
         }
     for (Component* c : list)
-        if (c->started_ && c->isActiveAndEnabled()) c->update();
+        if (c->started_ && runnable(*c)) c->update();
     tweens_->update(Time::deltaTime, Time::unscaledDeltaTime);
     routines_->tick();
     runCallbacks(FramePhase::AfterUpdate);
     for (Component* c : list)
-        if (c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
+        if (c->started_ && runnable(*c)) c->lateUpdate();
     runCallbacks(FramePhase::Late);
 
     persistent_->flushDestroyed();
     for (auto& s : scenes_) s->flushDestroyed();
+    retired_.clear();
 
     runCallbacks(FramePhase::Render);
     runCallbacks(FramePhase::EndOfFrame);
+    retired_.clear();
+    inStep_ = false;
     ++Time::frameCount;
 }
 

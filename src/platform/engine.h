@@ -68,7 +68,9 @@ public:
     std::shared_ptr<AsyncSceneLoad> loadSceneAsync(const std::string& name);
     /// Unloads one loaded scene at the end of the frame.
     void unloadScene(const std::string& name);
-    /// Builds and activates a scene immediately (tests and start-up).
+    /// Builds and activates a scene immediately (tests and start-up). Called during a
+    /// frame, the scenes it replaces stop running at once and are destroyed at the end
+    /// of that frame, so the code that called it is not pulled from under itself.
     Scene& loadSceneNow(const std::string& name);
 
     Scene* activeScene() const { return active_; }
@@ -131,6 +133,7 @@ private:
         std::function<void()> fn;
     };
 
+    Scene& replaceScenes(const std::string& name, bool deferDestruction);
     void runCallbacks(FramePhase phase);
     void processSceneChanges();
     bool buildStep(Building& b);
@@ -151,6 +154,8 @@ private:
     int nextCallbackId_ = 1;
     std::vector<Component*> updateList_;
     std::vector<uint64_t> listVersions_;
+    bool inStep_ = false;
+    std::vector<std::unique_ptr<Scene>> retired_;  ///< replaced mid-frame; freed at its end
     bool quitRequested_ = false;
     int exitCode_ = 0;
     uint64_t sceneGeneration_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/object.h"
+#include "platform/scene.h"
 #include "platform/time.h"
 
 #include <algorithm>
@@ -193,6 +194,7 @@ void RoutineScheduler::tick() {
     for (size_t i = 0; i < count && i < routines_.size(); ++i) {
         auto s = routines_[i];
         if (s->done || s->running || s->suspendedFrame >= frame_) continue;
+        if (s->owner && s->owner->scene().unloading()) continue;  // its scene was just replaced
         bool ready = false;
         switch (s->wait) {
             case detail::WaitKind::None:

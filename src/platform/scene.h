@@ -63,8 +63,12 @@ public:
     /// Moves an object (and its children) from this scene into `target`.
     void moveObjectTo(GameObject& object, Scene& target);
 
+    /// Replaced during this frame and destroyed at its end (Engine::loadSceneNow).
+    bool unloading() const { return unloading_; }
+
 private:
     friend class GameObject;
+    friend class Engine;
     void componentAdded(Component& c);
     GameObject& adopt(std::unique_ptr<GameObject> object);
 
@@ -72,6 +76,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> pendingDestroy_;
     uint64_t version_ = 0;
+    bool unloading_ = false;
 };
 
 /// Process-wide creation counter so the update order is stable across scenes.

@@ -4,6 +4,7 @@
 
 #include "platform/log.h"
 #include "platform/object.h"
+#include "platform/scene.h"
 #include "platform/tween_core.h"
 
 #include <algorithm>
@@ -375,7 +376,9 @@ void TweenManager::update(double scaledDelta, double unscaledDelta) {
     added_.clear();
     for (size_t i = 0; i < active_.size(); ++i) {
         auto core = active_[i];  // keep alive: a callback may kill everything
-        if (!core->nested) core->advance(core->unscaled ? unscaledDelta : scaledDelta);
+        if (core->nested) continue;
+        if (core->owner && core->owner->scene().unloading()) continue;  // its scene was just replaced
+        core->advance(core->unscaled ? unscaledDelta : scaledDelta);
     }
     std::erase_if(active_, [](const std::shared_ptr<detail::TweenCore>& c) {
         if (c->dead) {

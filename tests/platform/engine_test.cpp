@@ -229,6 +229,25 @@ TEST_F(EngineTest, LoadSceneReplacesScenesAtTheNextFrameButPersistentObjectsStay
     EXPECT_EQ(only(journal, ".update"), std::vector<std::string>{"audio.update"}) << "the survivor keeps running";
 }
 
+TEST_F(EngineTest, LoadSceneNowDuringAFrameRetiresTheOldSceneSafely) {
+    engine.registerScene("next", [&](Scene& s) { s.createObject("fresh").addComponent<Recorder>(&journal, "fresh"); });
+    Scene& old = engine.createEmptyScene("old");
+    struct Switcher : Component {
+        void update() override { Engine::current()->loadSceneNow("next"); }
+    };
+    old.createObject("switcher").addComponent<Switcher>();
+    old.createObject("after").addComponent<Recorder>(&journal, "after");  // updates after the switch
+    journal.clear();
+    engine.step(0.01);  // ASan: nothing of the old scene is touched once freed
+    EXPECT_EQ(only(journal, ".update"), std::vector<std::string>{}) << "the replaced scene stops at once";
+    EXPECT_EQ(only(journal, ".late"), std::vector<std::string>{});
+    EXPECT_EQ(only(journal, ".destroy"), std::vector<std::string>{"after.destroy"}) << "and is gone by the frame's end";
+    EXPECT_EQ(engine.loadedSceneNames(), std::vector<std::string>{"next"});
+    journal.clear();
+    engine.step(0.01);
+    EXPECT_EQ(only(journal, ".update"), std::vector<std::string>{"fresh.update"});
+}
+
 TEST_F(EngineTest, UnknownSceneIsAnErrorNotACrash) {
     log::Capture capture;
     log::setQuiet(true);
