@@ -300,8 +300,32 @@ std::shared_ptr<const Mesh> cachedMesh(const Shape& shape, int lod) {
 }
 
 Rect shapeBounds(const Shape& shape) {
-    Rect b = cachedMesh(shape, 0)->bounds;
-    return b;
+    // Worked out from the parameters (not a tessellation), never smaller than the shape.
+    auto square = [](float r) { return r > 0 && std::isfinite(r) ? Rect{-r, -r, 2 * r, 2 * r} : Rect{}; };
+    auto ofPoints = [](const std::vector<Vec2>& pts, float pad) {
+        if (pts.empty()) return Rect{};
+        float x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
+        for (Vec2 p : pts) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        return Rect{x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad};
+    };
+    struct V {
+        decltype(square)& sq;
+        decltype(ofPoints)& pts;
+        Rect operator()(const CircleShape& s) const { return sq(s.radius); }
+        Rect operator()(const RingShape& s) const { return sq(s.radius + s.thickness * 0.5f); }
+        Rect operator()(const ArcShape& s) const { return sq(s.radius + s.thickness * 0.5f); }
+        Rect operator()(const RoundedRectShape& s) const {
+            return s.size.x > 0 && s.size.y > 0 ? Rect{-s.size.x / 2, -s.size.y / 2, s.size.x, s.size.y} : Rect{};
+        }
+        Rect operator()(const TileShape& s) const {
+            float h = s.width * 0.5f, r = std::sqrt(s.length * s.length + h * h) + s.outlineWidth * 0.5f;
+            return sq(std::max(r, h));
+        }
+        Rect operator()(const GlowShape& s) const { return sq(s.radius); }
+        Rect operator()(const LineShape& s) const { return pts(s.points, s.width * 0.5f); }
+        Rect operator()(const PolygonShape& s) const { return pts(s.points, s.outlineWidth * 0.5f); }
+    };
+    return std::visit(V{square, ofPoints}, shape);
 }
 
 TessellationStats tessellationStats() { return g_stats; }

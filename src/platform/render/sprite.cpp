@@ -25,12 +25,7 @@ Rect Sprite::localBounds() const {
         Vec2 s = size();
         return {-img->pivot.x * s.x, -img->pivot.y * s.y, s.x, s.y};
     }
-    if (const Shape* s = shape()) {
-        // The coarsest tessellation cuts inside curves: widen a little.
-        Rect b = shapeBounds(*s);
-        float m = 0.05f * std::max(b.w, b.h);
-        return {b.x - m, b.y - m, b.w + 2 * m, b.h + 2 * m};
-    }
+    if (const Shape* s = shape()) return shapeBounds(*s);
     return {};
 }
 

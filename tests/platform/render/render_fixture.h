@@ -12,9 +12,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include <memory>
 #include <string>
+
+namespace engine {
+// Readable failure messages.
+inline void PrintTo(const Rect& r, std::ostream* os) { *os << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}"; }
+inline void PrintTo(const Rgba& c, std::ostream* os) {
+    *os << "rgba(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+inline void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
+}  // namespace engine
 
 namespace engine::test {
 
@@ -73,6 +83,12 @@ private:
     bool capture_ = false;
     Image last_;
 };
+
+/// Whether two pixels differ by at most `tolerance` in every channel.
+inline bool near(Rgba a, Rgba b, int tolerance = 2) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           std::abs(a.a - b.a) <= tolerance;
+}
 
 /// Pixels whose colour is within `tolerance` (per channel) of `c`.
 inline int countNear(const Image& img, Rgba c, int tolerance = 24, Rect area = {}) {
