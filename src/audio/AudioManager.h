@@ -1,0 +1,119 @@
+// The audio manager: the clip cache, a fresh source for every sound it plays (so any
+// number of sounds can be scheduled ahead on the audio clock), the clean-up of
+// finished sources, the music tracks that fade in and out, and the loading of sound
+// files from disk into the cache.
+//
+// One manager lives for the whole run on an object of the engine's persistent scene
+// ("(singleton) AudioManager"), reached through Instance(). The sources it makes are
+// objects under "AudioSource Container" in the active scene, so a scene load silences
+// the sounds of the scene that goes.
+//
+// Cache keys: an internal clip is cached under the name the caller gave ("sndKick");
+// a file loaded from disk under ExternalClipKey(path), which names the resolved path,
+// the file's size and its modification time and ends in "*external" — two songs of
+// the same name in different folders, or a song replaced on disk, never share an
+// entry. The clip's own name is set to that key.
+//
+// Main thread only.
+#pragma once
+
+#include "audio/KrAudioLoadResult.h"
+#include "audio/KrAudioSource.h"
+#include "platform/object.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class KrMP3Stream;
+
+class AudioManager : public engine::Component {
+public:
+    /// Where internal clips are read from: the clip named N is the file N + ".wav" here.
+    static inline std::string resourceFolder = VORLO_CONTENT_DIR "/sounds";
+    /// The name of the object that holds the sources.
+    static constexpr const char* kContainerName = "AudioSource Container";
+
+    /// A plain pointer to a source with a way to tell whether it still exists.
+    struct SourceRef {
+        KrAudioSource* source = nullptr;
+        std::weak_ptr<const int> life;
+        bool exists() const { return source && !life.expired(); }
+    };
+
+    /// Clip cache: internal clip names and external keys.
+    std::map<std::string, engine::ClipPtr> audioLib;
+    /// Streamed decoders whose clips may still be playing.
+    std::vector<std::shared_ptr<KrMP3Stream>> krMP3Streams;
+    /// Sources made here and not yet cleaned up.
+    std::vector<SourceRef> liveSources;
+    /// Copied for every source; null: the manager's own default template.
+    const engine::GameObject* sourceTemplate = nullptr;
+    /// Music tracks and whether each should be heard (true: fading in or playing).
+    std::vector<SourceRef> musicTracks;
+    std::vector<bool> tracksActive;
+    /// Full volume of a music track, and what UnmuteAllSounds restores.
+    float maxMusicVol = 0.4f;
+    /// Internal clips loaded into the cache so far.
+    int audioClipsLoaded = 0;
+
+    /// The run's manager: the one found, else a new one in the persistent scene. Null
+    /// (with a log line) when no engine runs or the manager was destroyed on quit.
+    static AudioManager* Instance();
+
+    void awake() override;
+    /// Cleans up finished sources and tracks and fades the tracks.
+    void update() override;
+    void onDestroy() override;
+
+    // --- Clips
+    /// The cached clip, else the internal clip loaded and cached; null when there is none
+    /// (nothing is cached then, so a later call tries again).
+    engine::ClipPtr FindOrLoadAudioClip(const std::string& clipName);
+    /// The cache key of the sound file at `path`, or "" when it cannot be read.
+    static std::string ExternalClipKey(const std::string& path);
+    /// The cached clip of the sound file at `path`, or null.
+    engine::ClipPtr FindExternalClip(const std::string& path) const;
+    /// Loads a sound file into the cache, one step per frame (see AudioManagerExternal.cpp).
+    KrAudioLoadRoutine FindOrLoadAudioClipExternal(std::string path);
+    /// Empties the cache and the stream list; live and track sources lose their clip.
+    void FlushData();
+
+    // --- Sources
+    /// A new source for `customClip`, or for the internal clip `clipName`.
+    KrAudioSource* MakeSource(const std::string& clipName, engine::ClipPtr customClip = nullptr);
+    /// Plays the internal clip `snd` at audio-clock time `time`, always at pitch 1.
+    static KrAudioSource* Play(const std::string& snd, double time);
+    KrAudioSource* _Play(const std::string& snd, double time);
+    /// Plays `customClip` at `time` with `volume`.
+    static KrAudioSource* PlayExternal(engine::ClipPtr customClip, double time, float volume);
+    KrAudioSource* _PlayFromExternalClip(engine::ClipPtr customClip, double time, float volume);
+    /// Plays the internal clip now.
+    KrAudioSource* _PlayImmediately(const std::string& snd, float volume, bool ignoreListenerPause);
+    /// Silences and removes every live source, scheduled ones included.
+    void StopAllSounds();
+    void MuteAllSounds();
+    void UnmuteAllSounds();
+
+    // --- Music tracks
+    void AddMusicTrack(KrAudioSource* audioSource, bool playing);
+    void SetTrackActivity(int trackNum, bool newState);
+    /// One fade step of a track over this frame's time.
+    void CrossFadeAudioSource(KrAudioSource* audioSource, bool fadingIn);
+
+private:
+    engine::GameObject& container();
+    const engine::GameObject& templateObject();
+    void destroySource(KrAudioSource& source);
+
+    engine::GameObject* container_ = nullptr;
+    int containerGoneId_ = 0;
+    engine::GameObject* defaultTemplate_ = nullptr;
+    struct DelayedDestroy {
+        SourceRef ref;
+        double at = 0;
+    };
+    std::vector<DelayedDestroy> delayedDestroy_;
+};

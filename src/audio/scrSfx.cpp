@@ -1,0 +1,34 @@
+#include "audio/scrSfx.h"
+
+#include "audio/AudioManager.h"
+#include "platform/log.h"
+
+scrSfx* scrSfx::instance = nullptr;
+
+void scrSfx::awake() {
+    instance = this;
+    src = gameObject().getComponent<KrAudioSource>();
+    if (!src) src = &gameObject().addComponent<KrAudioSource>();
+    baseVolume = src->volume();
+}
+
+void scrSfx::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void scrSfx::LoadDefaultEffects() {
+    AudioManager* manager = AudioManager::Instance();
+    arrSfx.clear();
+    for (std::string_view name : kDefaultEffects)
+        arrSfx.push_back(manager ? manager->FindOrLoadAudioClip(std::string(name)) : nullptr);
+}
+
+void scrSfx::Play(int num, bool ignoreListenerPause, float volume) {
+    if (num < 0 || size_t(num) >= arrSfx.size()) {
+        engine::log::info("Index is out of the sfx array bounds: " + std::to_string(num));
+        return;
+    }
+    src->setIgnoreListenerPause(ignoreListenerPause);
+    src->setVolume(baseVolume * volume);
+    src->PlayOneShot(arrSfx[size_t(num)]);
+}

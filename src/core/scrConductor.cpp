@@ -1,0 +1,350 @@
+#include "core/scrConductor.h"
+
+#include "audio/AudioManager.h"
+#include "audio/scrSfx.h"
+#include "core/GameConstants.h"
+#include "core/scrMisc.h"
+#include "input/KrInput.h"
+#include "level/LevelHost.h"
+#include "level/scrFloor.h"
+#include "level/scrLevelMaker.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "progress/Persistence.h"
+
+#include <algorithm>
+
+namespace {
+
+scrConductor* g_instance = nullptr;
+engine::Engine* g_instanceEngine = nullptr;
+uint64_t g_instanceGeneration = 0;
+const scrConductor* g_beatHook = nullptr;
+
+}  // namespace
+
+ConductorHost& ConductorHost::current() {
+    static ConductorHost host;
+    return host;
+}
+
+scrConductor* scrConductor::instance() {
+    engine::Engine* e = engine::Engine::current();
+    if (!e) return nullptr;
+    if (g_instance && g_instanceEngine == e && g_instanceGeneration == e->sceneGeneration()) return g_instance;
+    g_instance = e->findComponent<scrConductor>();
+    g_instanceEngine = e;
+    g_instanceGeneration = e->sceneGeneration();
+    return g_instance;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void scrConductor::awake() {
+    crotchetsPerBar = 8;
+    buffer = GCS::d_webglConductor ? 0.5f : 1.0f;
+    hitsound_offset = 0.01f;
+    g_beatHook = this;
+    LevelHost::current().beatNumber = [this] { return beatNumber; };
+}
+
+void scrConductor::start() {
+    crotchet = crotchetAtStart = double(60.f / bpm);
+    takeSources();
+    nextBeatTime = nextBarTime = 0;
+    if (auto& set = ConductorHost::current().setOffsetText) set("");
+    readClock();
+}
+
+void scrConductor::onDestroy() {
+    if (g_instance == this) g_instance = nullptr;
+    if (g_beatHook == this) {
+        g_beatHook = nullptr;
+        LevelHost::current().beatNumber = nullptr;
+    }
+}
+
+void scrConductor::takeSources() {
+    if (song) return;
+    std::vector<KrAudioSource*> sources = gameObject().getComponents<KrAudioSource>();
+    if (sources.empty()) return;
+    song = sources[0];
+    song2 = sources.size() > 1 ? sources[1] : nullptr;
+}
+
+const std::vector<scrFloor*>& scrConductor::floors() const {
+    static const std::vector<scrFloor*> none;
+    const scrLevelMaker* maker = scrLevelMaker::instance(scene());
+    return maker ? maker->listFloors : none;
+}
+
+void scrConductor::say(std::string_view text) const {
+    if (auto& f = ConductorHost::current().debugMessage) f(text);
+    else engine::log::info(text);
+}
+
+// ---------------------------------------------------------------- the clock
+
+void scrConductor::readClock() {
+    previousFrameTime = engine::Time::unscaledTime;
+    engine::AudioEngine* audio = engine::AudioEngine::current();
+    if (!audio) return;
+    // The engine's smoothed clock already moves every frame and never goes back; it
+    // takes the place of extrapolating the audio clock with frame time.
+    dspTime = audio->smoothedAudioTime();
+    lastReportedPlayheadPosition = audio->audioTime();
+}
+
+double scrConductor::songposition_minusi() const {
+    if (GCS::d_webglConductor) return _songposition_minusi - scrMisc::Remap(float(pitch()), 1, 1.8f, 0, 0.074f);
+    return _songposition_minusi;
+}
+
+double scrConductor::AudioTimeOfSongTime(double songTime) const {
+    return dspTimeSong + (songTime + double(addoffset)) / pitch();
+}
+
+void scrConductor::update() {
+    readClock();
+    crotchet = double(60.f / bpm);
+    const double before = _songposition_minusi;
+    if (GCS::d_oldConductor || GCS::d_webglConductor)
+        _songposition_minusi = (song ? song->time() : 0.0) - calibration_i - double(addoffset) / pitch();
+    else
+        _songposition_minusi = pitch() * (dspTime - dspTimeSong - double(calibration_i)) - double(addoffset);
+    deltaSongPos = std::max(0.0, _songposition_minusi - before);
+
+    // At most one beat per frame: a jump of several beats catches up over the next frames.
+    if (songposition_minusi() > nextBeatTime) {
+        OnBeat();
+        nextBeatTime += crotchet;
+        ++beatNumber;
+    }
+    if (songposition_minusi() > nextBarTime) {
+        OnBar();
+        nextBarTime += crotchet * crotchetsPerBar;
+        ++barNumber;
+    }
+
+    if (GCS::d_calibration) {
+        bool changed = false;
+        if (KrInput::CheckForKeyCombo(false, false, SDLK_LEFTBRACKET)) {
+            ReduceOffset();
+            changed = true;
+        }
+        if (KrInput::CheckForKeyCombo(false, false, SDLK_RIGHTBRACKET)) {
+            IncreaseOffset();
+            changed = true;
+        }
+        const ConductorHost& host = ConductorHost::current();
+        if (changed && host.controllerExists && host.controllerExists() && host.controllerPaused &&
+            host.controllerPaused() && host.refreshPauseOffsetLabel)
+            host.refreshPauseOffsetLabel();
+    }
+
+    if (getSpectrum && !GCS::lofiVersion && song && song->existingVoice())
+        if (engine::AudioEngine* audio = engine::AudioEngine::current())
+            audio->spectrum(_spectrum, song->existingVoice(), 0, engine::SpectrumWindow::BlackmanHarris);
+}
+
+const std::array<float, 1024>& scrConductor::spectrum() {
+    getSpectrum = true;
+    return _spectrum;
+}
+
+void scrConductor::OnBeat() { scene().sendMessage("Beat", "OnBeat"); }
+
+void scrConductor::OnBar() { scene().sendMessage("Bar", "OnBar"); }
+
+// ---------------------------------------------------------------- starting the song
+
+void scrConductor::StartMusic(std::function<void()> onComplete, std::function<void()> onSongScheduled) {
+    songStart_.stop();
+    songStartedWatch_.stop();
+    songStart_ = engine::startRoutine(*this, startMusicRoutine(std::move(onComplete), std::move(onSongScheduled)));
+}
+
+engine::Routine scrConductor::startMusicRoutine(std::function<void()> onComplete,
+                                                std::function<void()> onSongScheduled) {
+    takeSources();
+    dspTimeSong = dspTime + buffer + 0.1;
+    if (!GCS::d_oldConductor) {
+        co_await engine::seconds(0.1);
+        dspTimeSong = dspTime + buffer;
+        // In the editor the song file has no count-in: it starts four beats later.
+        // The beats are song time, so they last crotchet / pitch on the audio clock.
+        const double start =
+            dspTimeSong + (LevelHost::current().levelEditorMode ? 4 * crotchet / pitch() : 0.0);
+        for (KrAudioSource* s : {song, song2})
+            if (s) {
+                s->unpause();
+                s->playAt(start);
+            }
+        songStartedWatch_ = engine::startRoutine(*this, toggleHasSongStarted(dspTimeSong));
+        if (GCS::checkpointNum == 0) PlayHitTimes();
+        co_await engine::nextFrame();
+        if (onSongScheduled) onSongScheduled();
+    } else {
+        if (song) {
+            song->setVolume(0);
+            song->play();
+            while (!song->isPlaying()) {
+                engine::log::info("song is not playing right after play called");
+                co_await engine::nextFrame();
+            }
+            co_await engine::seconds(0.2);
+            song->pause();
+            co_await engine::seconds(0.1);
+            song->unpause();
+            song->setVolume(1);
+        }
+        if (GCS::checkpointNum == 0) PlayHitTimes();
+        co_await engine::nextFrame();
+        if (onSongScheduled) onSongScheduled();
+    }
+    co_await engine::seconds(4);
+    co_await engine::until([this] { return !song || !song->isPlaying(); });
+    if (onComplete) onComplete();
+}
+
+engine::Routine scrConductor::toggleHasSongStarted(double songstarttime) {
+    if (GCS::d_webglConductor && song) song->setVolume(0);
+    co_await engine::until([this, songstarttime] { return dspTime >= songstarttime; });
+    hasSongStarted = true;
+    say("Song started forreal!");
+    if (GCS::d_webglConductor && song) {
+        co_await engine::seconds(0.2);
+        song->pause();
+        co_await engine::seconds(0.1);
+        song->unpause();
+        song->setVolume(1);
+    }
+}
+
+// ---------------------------------------------------------------- metronome sounds
+
+void scrConductor::PlayHitTimes() {
+    if (scene().name().find("scnCalibration") != std::string::npos) return;
+    const ConductorHost& host = ConductorHost::current();
+    const bool controller = host.controllerExists && host.controllerExists();
+    if (controller && !LevelHost::current().levelEditorMode && !forceHitSounds && !forceHitSoundsForRun) return;
+    hitsound_offset = 0;
+    if (!GCS::d_hitsounds) return;
+    AudioManager* manager = AudioManager::Instance();
+    if (!manager) return;
+
+    // Every sound is scheduled for the moment the song reaches its time: song time
+    // runs at the pitch, and the level's offset is song time too.
+    const std::vector<scrFloor*>& fl = floors();
+    for (size_t i = 1; i < fl.size(); ++i) {
+        const double t = AudioTimeOfSongTime(fl[i]->entryTime) + hitsound_offset;
+        if (t > dspTime) manager->_Play("sndKick", t);
+    }
+    if (GCS::playCountdownHatsAndCymbal) {
+        for (int k = 0; k < 4; ++k) {
+            const double t = AudioTimeOfSongTime(crotchet * k) + hitsound_offset;
+            if (t > dspTime) manager->_Play("sndHat", t);
+        }
+        if (!fl.empty()) manager->_Play("sndCymbalCrash", AudioTimeOfSongTime(fl.back()->entryTime) + hitsound_offset);
+    }
+}
+
+// ---------------------------------------------------------------- scrubbing and rewinding
+
+void scrConductor::ScrubToTile(int tileID) {
+    const std::vector<scrFloor*>& fl = floors();
+    if (tileID < 0 || size_t(tileID) >= fl.size()) {
+        engine::log::warningf("scrConductor: there is no floor {} to scrub to", tileID);
+        return;
+    }
+    if (AudioManager* manager = AudioManager::Instance()) manager->StopAllSounds();
+    const scrFloor& floor = *fl[size_t(tileID)];
+    const double floorAudio = double(floor.entryTime) / pitch();
+    if (hasSongStarted) {
+        dspTimeSong = dspTime - floorAudio;
+    } else {
+        dspTimeSong -= floorAudio;
+        say("Scrubbing before song starts");
+    }
+    if (song) {
+        // The song plays the floor's time when the clock reaches it: now once the song
+        // runs, at its old start before that.
+        song->setTime(std::max(0.0, double(floor.entryTime) - (separateCountdownTime ? 4 * crotchetAtStart : 0.0)));
+        song->setScheduledStartTime(std::max(dspTime, dspTimeSong + floorAudio));
+    }
+    lastHit = floor.entryTime;
+    PlayHitTimes();
+}
+
+void scrConductor::Rewind() {
+    songStart_.stop();
+    songStartedWatch_.stop();
+    addoffset = 0;
+    crotchet = 0;
+    getSpectrum = false;
+    nextBeatTime = nextBarTime = 0;
+    beatNumber = barNumber = 0;
+    hasSongStarted = false;
+    lastHit = 0;
+    dspTimeSong = 0;
+    hitsound_offset = 0.01f;
+    if (auto& set = ConductorHost::current().setOffsetText) set("");
+    readClock();
+}
+
+// ---------------------------------------------------------------- offsets and effects
+
+void scrConductor::ReduceOffset() {
+    calibration_i -= 0.01f;
+    SaveOffset(calibration_i);
+}
+
+void scrConductor::IncreaseOffset() {
+    calibration_i += 0.01f;
+    SaveOffset(calibration_i);
+}
+
+void scrConductor::ReduceVisualOffset() {
+    calibration_v -= 0.01f;
+    SaveVisualOffset(calibration_v);
+}
+
+void scrConductor::IncreaseVisualOffset() {
+    calibration_v += 0.01f;
+    SaveVisualOffset(calibration_v);
+}
+
+void scrConductor::SaveOffset(float offset) { Persistence::SaveOffset(offset); }
+
+void scrConductor::SaveVisualOffset(float offset) { Persistence::SaveVisualOffset(offset); }
+
+bool scrConductor::SetOffsetToDefaults() {
+    const std::string platform = engine::device::platformName();
+    float offset = 0.1f;
+    if (platform == "Mac OS X" || platform == "macOS") {
+        offset = 0.04f;
+    } else if (platform == "Windows") {
+        const std::string os = engine::device::osDescription();
+        engine::log::info(os);
+        offset = os.find("10") != std::string::npos ? 0.17f : 0.15f;
+    } else if (platform == "Emscripten") {
+        offset = 0.05f;
+    } else if (platform == "Android") {
+        offset = 0.23f;
+    } else if (platform == "iOS") {
+        offset = calibration_i;
+    }
+    calibration_i = offset;
+    SaveOffset(offset);
+    return true;
+}
+
+void scrConductor::PlaySfx(int num, float volume, bool ignoreListenerPause) {
+    if (!scrSfx::instance) return;
+    if (num == SquelchSound) scrSfx::instance->Play(num, true, 6);
+    else scrSfx::instance->Play(num, ignoreListenerPause, volume);
+}

@@ -1,0 +1,154 @@
+// The song clock of a play scene.
+//
+// The conductor schedules the song on the audio clock one second ahead, turns the
+// audio clock into the song position every frame, announces beats ("OnBeat" to
+// objects tagged "Beat") and bars ("OnBar" to "Bar"), schedules the metronome sounds
+// of the count-in and of every floor, and keeps the player's input offset.
+//
+// Its clock is the audio engine's smoothed audio clock, read once per frame; the song
+// position is computed from it in double precision, so it never goes backwards while
+// the song plays and stays within a sample of the audio over a long song. It runs
+// before every other game object in a frame (kUpdateOrder), so the planets and the
+// play controller all see this frame's position.
+//
+// Times: audio-clock seconds (dspTime, dspTimeSong) run at the output's pace; song
+// seconds (songposition_minusi, floors' entryTime, addoffset) run at the song's pitch.
+#pragma once
+
+#include "audio/KrAudioSource.h"
+#include "platform/object.h"
+#include "platform/routine.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class scrFloor;
+
+/// What the conductor asks of the scene's play controller, editor, interface
+/// controller, debug message line and pause menu.
+///
+/// Thin stand-in: those pieces are not built yet. Each fills its entry when it lands;
+/// unset entries answer "no controller", "not paused" and do nothing, and debug
+/// messages go to the log.
+struct ConductorHost {
+    std::function<bool()> controllerExists;
+    std::function<bool()> controllerPaused;
+    /// The pause menu shows the input offset again (after [ or ]).
+    std::function<void()> refreshPauseOffsetLabel;
+    /// scrDebugHUDMessage.Log.
+    std::function<void(std::string_view)> debugMessage;
+    /// The interface controller's offset text; the conductor clears it at start.
+    std::function<void(std::string_view)> setOffsetText;
+
+    static ConductorHost& current();
+    static void reset() { current() = ConductorHost{}; }
+};
+
+class scrConductor : public engine::Component {
+public:
+    /// Before the planets and the play controller (which must use a higher order).
+    static constexpr int kUpdateOrder = -1000;
+    /// Sound number with special playback in PlaySfx.
+    static constexpr int SquelchSound = 2;
+
+    /// Schedules floor kicks in normal play too, for this whole run (the app's
+    /// --hitsounds option); ORed with each conductor's own forceHitSounds.
+    static inline bool forceHitSoundsForRun = false;
+
+    // --- The song
+    KrAudioSource* song = nullptr;   ///< the object's first audio source
+    KrAudioSource* song2 = nullptr;  ///< its second, if any: scheduled with the song
+    float bpm = 100;
+    double crotchet = 0.6;
+    double crotchetAtStart = 0.6;
+    int crotchetsPerBar = 8;
+    float addoffset = 0;   ///< song time, seconds, at which the level's time 0 lies
+    float buffer = 1.0f;   ///< seconds between scheduling the song and its start
+
+    // --- The clock
+    double dspTime = 0;       ///< the conductor's copy of the audio clock, this frame
+    double dspTimeSong = 0;   ///< audio-clock time at which the song's time 0 plays
+    double previousFrameTime = 0;
+    double lastReportedPlayheadPosition = 0;
+    double _songposition_minusi = 0;
+    double deltaSongPos = 0;  ///< advance of the song position in the last frame, ≥ 0
+    double lastHit = 0;
+    double nextBeatTime = 0, nextBarTime = 0;
+    int beatNumber = 0, barNumber = 0;
+    bool hasSongStarted = false;
+
+    // --- Offsets and metronome
+    float calibration_i = 0;  ///< input offset, seconds
+    float calibration_v = 0;  ///< visual offset, seconds
+    float hitsound_offset = 0.01f;
+    bool forceHitSounds = false;
+    bool separateCountdownTime = false;
+
+    // --- Spectrum
+    std::array<float, 1024> _spectrum{};
+    bool getSpectrum = false;
+
+    /// The active scene's conductor, found on first use; null when there is none.
+    static scrConductor* instance();
+
+    int updateOrder() const override { return kUpdateOrder; }
+    void awake() override;
+    void start() override;
+    /// The per-frame clock update.
+    void update() override;
+    void onDestroy() override;
+
+    // --- Derived values
+    double songposition_minusi() const;
+    void setSongposition_minusi(double value) { _songposition_minusi = value; }
+    /// The position for visuals.
+    double songposition_minusv() const { return songposition_minusi() + calibration_i - calibration_v; }
+    /// The song's spectrum; reading it keeps it filled from then on.
+    const std::array<float, 1024>& spectrum();
+    /// The song's playback rate (1 without a song).
+    double pitch() const { return song ? song->pitch() : 1.0; }
+
+    // --- Operations
+    /// Schedules the song `buffer` seconds ahead (stopping a start still in progress).
+    /// `onSongScheduled` runs one frame after it is scheduled, `onComplete` once it
+    /// has stopped playing.
+    void StartMusic(std::function<void()> onComplete = nullptr, std::function<void()> onSongScheduled = nullptr);
+    /// Schedules the floor kicks and the count-in.
+    void PlayHitTimes();
+    /// Moves the song and the clock to the entry of floor `tileID`.
+    void ScrubToTile(int tileID);
+    /// Restores the scene defaults (editor playtests).
+    void Rewind();
+    void OnBeat();
+    void OnBar();
+    void ReduceOffset();
+    void IncreaseOffset();
+    void ReduceVisualOffset();
+    void IncreaseVisualOffset();
+    static void SaveOffset(float offset);
+    static void SaveVisualOffset(float offset);
+    /// Sets and saves the platform's default input offset.
+    bool SetOffsetToDefaults();
+    /// Plays effect `num` through the scene's effect player.
+    void PlaySfx(int num, float volume = 1, bool ignoreListenerPause = false);
+
+    /// Audio-clock time at which the song reaches song time `songTime` (the level's
+    /// time, offset not included): dspTimeSong + (songTime + addoffset) / pitch.
+    double AudioTimeOfSongTime(double songTime) const;
+
+    /// The floors of the scene's level maker (empty without one).
+    const std::vector<scrFloor*>& floors() const;
+
+private:
+    engine::Routine startMusicRoutine(std::function<void()> onComplete, std::function<void()> onSongScheduled);
+    engine::Routine toggleHasSongStarted(double songstarttime);
+    void readClock();
+    void takeSources();
+    void say(std::string_view debugText) const;
+
+    engine::RoutineHandle songStart_;
+    engine::RoutineHandle songStartedWatch_;
+};

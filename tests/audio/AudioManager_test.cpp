@@ -1,0 +1,240 @@
+// The audio manager: one per run, the clip cache, a source per sound, clean-up that
+// never takes a sound still to come, stopping everything, and the music tracks.
+#include "AudioFixture.h"
+
+#include "platform/scene.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using audiotest::OfflineRun;
+namespace fs = std::filesystem;
+
+class AudioManagerTest : public OfflineRun {
+protected:
+    AudioManager& manager() { return *AudioManager::Instance(); }
+    /// A clip of `frames` frames at full level, cached under `name`.
+    engine::ClipPtr cacheLoudClip(const std::string& name, int frames = 480) {
+        auto clip = engine::AudioEngine::clipFromSamples(std::vector<float>(size_t(frames), 0.8f), 1, kRate, name);
+        manager().audioLib[name] = clip;
+        return clip;
+    }
+    static float peak(const std::vector<float>& v) {
+        float p = 0;
+        for (float x : v) p = std::max(p, std::fabs(x));
+        return p;
+    }
+};
+
+TEST_F(AudioManagerTest, OneManagerServesTheWholeRunAndOutlivesSceneLoads) {
+    AudioManager* first = AudioManager::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->gameObject().name, "(singleton) AudioManager");
+    EXPECT_EQ(&first->gameObject().scene(), &eng.persistentScene());
+    EXPECT_EQ(AudioManager::Instance(), first) << "the second request finds the same manager";
+
+    eng.registerScene("next", [](engine::Scene&) {});
+    first->audioLib["kept"] = cacheLoudClip("kept");
+    ASSERT_TRUE(eng.loadScene("next"));
+    runFrames(2);
+    EXPECT_EQ(AudioManager::Instance(), first);
+    EXPECT_EQ(first->audioLib.count("kept"), 1u) << "clips stay cached across scenes";
+}
+
+TEST_F(AudioManagerTest, AManagerDestroyedOnQuitIsNotMadeAgain) {
+    AudioManager* m = AudioManager::Instance();
+    eng.persistentScene().destroy(m->gameObject());
+    runFrames(1);
+    engine::log::Capture log;
+    EXPECT_EQ(AudioManager::Instance(), nullptr);
+    EXPECT_EQ(log.count(engine::LogLevel::Warning,
+                        "[Singleton] Instance 'AudioManager' already destroyed on application quit. Won't create "
+                        "again - returning null.\n"),
+              1);
+    EXPECT_EQ(AudioManager::Play("sndKick", 1.0), nullptr) << "callers get nothing, and nothing breaks";
+
+    engine::Engine fresh;  // a new run
+    AudioManager* again = AudioManager::Instance();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(&again->gameObject().scene(), &fresh.persistentScene());
+}
+
+TEST_F(AudioManagerTest, TwoManagersAreReportedAndTheFirstIsUsed) {
+    AudioManager& a = scene->createObject("a").addComponent<AudioManager>();
+    scene->createObject("b").addComponent<AudioManager>();
+    engine::log::Capture log;
+    EXPECT_EQ(AudioManager::Instance(), &a);
+    EXPECT_EQ(log.count(engine::LogLevel::Error, "[Singleton] Something went really wrong  - there should never be "
+                                                 "more than 1 singleton! Reopenning the scene might fix it.\n"),
+              1);
+}
+
+TEST_F(AudioManagerTest, InternalClipsAreLoadedOnceAndMissingOnesAreNeverCached) {
+    AudioManager& m = manager();
+    engine::ClipPtr kick = m.FindOrLoadAudioClip("sndKick");
+    ASSERT_NE(kick, nullptr);
+    EXPECT_EQ(kick->name(), "sndKick");
+    EXPECT_EQ(m.FindOrLoadAudioClip("sndKick"), kick);
+    EXPECT_EQ(m.audioClipsLoaded, 1);
+
+    engine::log::Capture log;
+    EXPECT_EQ(m.FindOrLoadAudioClip("noSuchSound"), nullptr);
+    EXPECT_EQ(m.audioLib.count("noSuchSound"), 0u);
+    EXPECT_EQ(m.FindOrLoadAudioClip("noSuchSound"), nullptr);
+    EXPECT_EQ(log.count(engine::LogLevel::Warning, "noSuchSound"), 2) << "each call looks for it again";
+    EXPECT_EQ(m.audioClipsLoaded, 1);
+
+    // Play of a name with no clip makes a silent source.
+    KrAudioSource* silent = AudioManager::Play("noSuchSound", 0.5);
+    ASSERT_NE(silent, nullptr);
+    EXPECT_EQ(silent->clip(), nullptr);
+}
+
+TEST_F(AudioManagerTest, InternalClipNamesCannotReachOutsideTheSoundsFolder) {
+    audiotest::TempFolder tmp;
+    fs::create_directories(tmp.path() / "sounds");
+    audiotest::writeBytes(tmp.file("secret.wav"), audiotest::wavBytes(1, kRate, 480));
+    audiotest::writeBytes(tmp.file("sounds/ok.wav"), audiotest::wavBytes(1, kRate, 480));
+    AudioManager::resourceFolder = tmp.file("sounds");
+    AudioManager& m = manager();
+    EXPECT_NE(m.FindOrLoadAudioClip("ok"), nullptr);
+    EXPECT_NE(m.FindOrLoadAudioClip("/ok"), nullptr) << "the editor's \"/\" + name form";
+    for (const char* name : {"../secret", "/../secret", "sub/../../secret", "..\\secret", ".hidden", ""})
+        EXPECT_EQ(m.FindOrLoadAudioClip(name), nullptr) << name;
+}
+
+TEST_F(AudioManagerTest, SourcesAreObjectsUnderTheContainerOfTheActiveScene) {
+    AudioManager& m = manager();
+    KrAudioSource* a = m.MakeSource("sndHat");
+    KrAudioSource* b = m.MakeSource("", cacheLoudClip("custom"));
+    engine::GameObject* container = scene->find(AudioManager::kContainerName);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(a->gameObject().parent(), container);
+    EXPECT_EQ(b->gameObject().parent(), container);
+    EXPECT_EQ(a->gameObject().name, "Audio Source (sndHat)");
+    EXPECT_EQ(b->gameObject().name, "Audio Source (Custom)");
+    EXPECT_EQ(m.liveSources.size(), 2u);
+
+    // A scene load takes the sources with it; the manager forgets them.
+    eng.registerScene("next", [](engine::Scene&) {});
+    eng.loadScene("next");
+    runFrames(2);
+    EXPECT_TRUE(m.liveSources.empty());
+    EXPECT_NE(m.MakeSource("sndHat"), nullptr) << "a new container is made in the new scene";
+    EXPECT_NE(eng.activeScene()->find(AudioManager::kContainerName), nullptr);
+}
+
+TEST_F(AudioManagerTest, ASoundScheduledAheadSurvivesCleanUpUntilItHasPlayed) {
+    capturing = true;
+    runFrames(1);
+    engine::ClipPtr clip = cacheLoudClip("blip", 480);  // 10 ms
+    KrAudioSource* src = AudioManager::Play("blip", 0.5);
+    ASSERT_NE(src, nullptr);
+    EXPECT_DOUBLE_EQ(src->pitch(), 1.0);
+    std::weak_ptr<const int> life = src->lifeToken();
+    runUntil(0.45);
+    EXPECT_FALSE(life.expired()) << "still waiting for its time";
+    EXPECT_EQ(manager().liveSources.size(), 1u);
+    runUntil(0.6);
+    EXPECT_TRUE(life.expired()) << "destroyed once played to its end";
+    EXPECT_TRUE(manager().liveSources.empty());
+    EXPECT_EQ(audiotest::onsetAfter(capture, 2, 0, 0, 0.5f), 24000) << "it did sound, on its sample";
+}
+
+TEST_F(AudioManagerTest, StopAllSoundsSilencesEverythingAlreadyScheduled) {
+    capturing = true;
+    runFrames(1);
+    cacheLoudClip("blip");
+    for (double t : {0.2, 0.3, 0.4}) AudioManager::Play("blip", t);
+    AudioManager::PlayExternal(cacheLoudClip("other"), 0.25, 1.0f);
+    runUntil(0.1);
+    manager().StopAllSounds();
+    EXPECT_TRUE(manager().liveSources.empty());
+    runUntil(0.6);
+    EXPECT_EQ(peak(capture), 0.0f) << "no scheduled sound was heard";
+    EXPECT_EQ(scene->find(AudioManager::kContainerName)->children().size(), 0u);
+}
+
+TEST_F(AudioManagerTest, MuteUnmuteAndFlushActOnEveryLiveSource) {
+    AudioManager& m = manager();
+    KrAudioSource* a = m._PlayImmediately("sndHat", 1.0f, false);
+    KrAudioSource* b = m._PlayImmediately("sndKick", 0.7f, true);
+    EXPECT_TRUE(b->ignoreListenerPause());
+    m.MuteAllSounds();
+    EXPECT_EQ(a->volume(), 0.f);
+    EXPECT_EQ(b->volume(), 0.f);
+    m.UnmuteAllSounds();
+    EXPECT_EQ(a->volume(), m.maxMusicVol);
+    EXPECT_EQ(b->volume(), m.maxMusicVol);
+
+    m.FlushData();
+    EXPECT_TRUE(m.audioLib.empty());
+    EXPECT_EQ(a->clip(), nullptr);
+    EXPECT_EQ(b->clip(), nullptr);
+    runFrames(1);
+    EXPECT_TRUE(m.liveSources.empty()) << "sources without a clip are cleaned up";
+}
+
+TEST_F(AudioManagerTest, TrackNumbersOutsideTheListAreRefused) {
+    AudioManager& m = manager();
+    KrAudioSource& track = scene->createObject("track").addComponent<KrAudioSource>();
+    m.AddMusicTrack(&track, true);
+    for (int bad : {1, 7, -1}) {
+        engine::log::Capture log;
+        m.SetTrackActivity(bad, false);
+        EXPECT_EQ(log.count(engine::LogLevel::Warning, "[AudioManager]\n\tTried to alter a track that does not exist.\n"), 1)
+            << bad;
+        EXPECT_TRUE(m.tracksActive[0]);
+    }
+    m.SetTrackActivity(0, false);
+    EXPECT_FALSE(m.tracksActive[0]);
+}
+
+TEST_F(AudioManagerTest, FadeStepsEaseTowardsTheirTargetAndSnapWhenClose) {
+    struct Case {
+        float from;
+        bool fadingIn;
+        double dt;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.35f, true, 0.1, 0.4f},                       // within 0.1 of full: jumps there
+        {0.0f, true, 0.1, 0.0f + 0.4f * 0.075f},        // eases in by dt × 0.75
+        {0.2f, true, 2.0, 0.4f},                        // the step is clamped to the target
+        {0.04f, false, 0.1, 0.0f},                      // nearly silent: jumps to silence
+        {0.3f, false, 0.25, 0.3f * 0.75f},              // eases out by dt
+    };
+    AudioManager& m = manager();
+    KrAudioSource& track = scene->createObject("track").addComponent<KrAudioSource>();
+    for (const Case& c : cases) {
+        track.setVolume(c.from);
+        engine::Time::deltaTime = c.dt;
+        m.CrossFadeAudioSource(&track, c.fadingIn);
+        EXPECT_NEAR(track.volume(), c.expected, 1e-6) << c.from << (c.fadingIn ? " in" : " out");
+    }
+    m.CrossFadeAudioSource(nullptr, true);  // a missing source is left alone
+}
+
+TEST_F(AudioManagerTest, AStoppedTrackLeavesTheListAtOnceAndGoesThreeAndAHalfSecondsLater) {
+    AudioManager& m = manager();
+    runFrames(1);
+    KrAudioSource& playing = scene->createObject("playing").addComponent<KrAudioSource>();
+    playing.setClip(engine::AudioEngine::clipFromSamples(std::vector<float>(size_t(kRate) * 20, 0.1f), 1, kRate));
+    playing.setVolume(0);
+    playing.play();
+    KrAudioSource& stopped = scene->createObject("stopped").addComponent<KrAudioSource>();
+    std::weak_ptr<const int> stoppedLife = stopped.lifeToken();
+    m.AddMusicTrack(&stopped, true);
+    m.AddMusicTrack(&playing, true);
+    runFrames(1);
+    ASSERT_EQ(m.musicTracks.size(), 1u);
+    EXPECT_EQ(m.musicTracks[0].source, &playing);
+    EXPECT_GT(playing.volume(), 0.f) << "the playing track fades in";
+    runUntil(now() + 3.3);
+    EXPECT_FALSE(stoppedLife.expired());
+    runUntil(now() + 0.4);
+    EXPECT_TRUE(stoppedLife.expired());
+}
+
+}  // namespace
