@@ -13,6 +13,10 @@
 
 class scrController;
 class scrFloor;
+struct LevelSceneData;
+namespace engine {
+class Scene;
+}
 
 namespace PlayEffects {
 
@@ -64,6 +68,9 @@ void RunFloorEffects(scrController& c, scrFloor& floor, bool hifi);
 void SetToBlack(scrController& c);
 /// Uncovers the screen over `seconds`.
 void FadeFromBlack(scrController& c, float seconds);
+
+/// Adds the look of a play scene: camera, planets' look, tiles, background, texts.
+void BuildLook(engine::Scene& scene, const LevelSceneData& level);
 
 /// The localized text of `key`. Thin stand-in until the string table lands: the key.
 std::string_view Text(std::string_view key);

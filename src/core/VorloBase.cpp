@@ -1,10 +1,7 @@
 #include "core/VorloBase.h"
 
 #include "core/GameConstants.h"
-#if __has_include("core/scrConductor.h")
 #include "core/scrConductor.h"
-#define VORLO_HAVE_CONDUCTOR 1
-#endif
 #include "core/scrController.h"
 #include "level/scrLevelMaker.h"
 #include "platform/engine.h"
@@ -12,13 +9,7 @@
 
 #include <algorithm>
 
-scrConductor* VorloBase::conductor() const {
-#ifdef VORLO_HAVE_CONDUCTOR
-    return scrConductor::instance();
-#else
-    return nullptr;  // until the song clock lands
-#endif
-}
+scrConductor* VorloBase::conductor() const { return scrConductor::instance(); }
 scrController* VorloBase::controller() const { return scrController::instance(); }
 scrLevelMaker* VorloBase::lm() const { return scrLevelMaker::instance(scene()); }
 

@@ -162,6 +162,10 @@ public:
     /// Song time (input offset removed, the axis of the floors' entryTime) at which a
     /// press stamped `hostStamp` (Host::now() seconds) happened.
     double pressSongTime(double hostStamp) const;
+    /// Song time (input offset removed) at audio-clock time `audioTime`.
+    double SongTimeAtAudioTime(double audioTime) const;
+    /// The platform's default input offset (seconds), as the conductor would set it.
+    static float PlatformDefaultInputOffset();
     /// Maps host-clock seconds to audio-clock seconds; the headless run installs the
     /// identity (its audio is rendered on the host's virtual clock). Unset: the
     /// relation of the host clock and the conductor's audio clock at this frame.

@@ -1,0 +1,155 @@
+#include "core/GameMain.h"
+
+#include "audio/AudioManager.h"
+#include "core/GameScenes.h"
+#include "core/PlaySummary.h"
+#include "core/PressTimes.h"
+#include "core/scrConductor.h"
+#include "core/scrController.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/device.h"
+#include "platform/dialogs.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/render/renderer.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+// The scene the game starts in without --level. The world map is not built yet, so
+// the first level is the way in for now.
+constexpr const char* kStartScene = "1-1";
+
+// Key events at the song times of a press-times file, once the song is scheduled.
+void schedulePresses(engine::Host& host, const scrController& ctrl, const std::vector<double>& times) {
+    const scrConductor* cond = ctrl.conductor();
+    if (!cond) return;
+    SDL_Event down{}, up{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.sym = SDLK_SPACE;
+    down.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    down.key.state = SDL_PRESSED;
+    up = down;
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    // Song time t (input offset not yet removed) plays at the conductor's audio time
+    // for it; headless, audio time is host time.
+    auto stamp = [&](double t) { return cond->AudioTimeOfSongTime(t); };
+    for (size_t i = 0; i < times.size(); ++i) {
+        double at = stamp(times[i]);
+        double next = i + 1 < times.size() ? stamp(times[i + 1]) : at + 1;
+        host.pushScriptedEvent(down, at);
+        // Released before the next press, so every press is a key going down.
+        host.pushScriptedEvent(up, std::min(at + 0.01, (at + next) / 2));
+    }
+}
+
+}  // namespace
+
+int runGame(const GameOptions& options) {
+    namespace fs = std::filesystem;
+    using Clock = std::chrono::steady_clock;
+
+    PressTimesResult presses;
+    if (!options.pressTimesFile.empty()) {
+        presses = ReadPressTimesFile(options.pressTimesFile);
+        if (!presses.ok) {
+            std::cerr << "vorlo: " << presses.error << "\n";
+            return 1;
+        }
+    }
+
+    engine::HostConfig hc;
+    hc.headless = options.headless;
+    hc.fps = options.fps;
+    hc.maxFrames = options.frames;
+    hc.screenshots = options.screenshots;
+    hc.width = options.width;
+    hc.height = options.height;
+    hc.pixelScale = options.pixelScale;
+    hc.fullscreen = options.fullscreen;
+    std::string error;
+    auto host = engine::Host::create(hc, error);
+    if (!host) {
+        std::cerr << "vorlo: " << error << "\n";
+        return 1;
+    }
+
+    // Declared so that they go in the reverse order: the scenes (and their sounds)
+    // before the audio engine, the renderer before the engine it draws.
+    engine::Preferences prefs(engine::Preferences::defaultFile());
+    engine::AudioEngine audio;
+    engine::Engine engine;
+    engine::Input input;
+    engine::Renderer renderer(engine, *host);
+
+    if (options.headless) {
+        // The mix follows the host's virtual clock exactly: audio time is host time.
+        audio.openOffline();
+        host->beforeFrame = [&audio](double now) { audio.renderOffline(now); };
+    } else {
+        audio.openDevice();
+    }
+    if (!options.recordAudio.empty() && !audio.startRecording(options.recordAudio))
+        engine::log::warningf("Not recording the audio to '{}'", options.recordAudio);
+    AudioManager::Instance();
+
+    // --- How every play scene of this run is set up.
+    PlayRunOptions run;
+    if (options.offsetMs) run.inputOffset = float(*options.offsetMs) / 1000.f;
+    else if (options.headless) run.inputOffset = 0;
+    run.hitsounds = options.hitsounds;
+    if (options.headless) run.hostToAudioTime = [](double hostStamp) { return hostStamp; };
+    scrController::autoplayFromCommandLine = options.autoplay;
+
+    const auto started = Clock::now();
+    bool summaryWritten = false;
+    const bool summarise = options.headless && !options.level.empty();
+    engine::Host* hostPtr = host.get();
+    run.onController = [&, hostPtr](scrController& ctrl) {
+        scrController* c = &ctrl;
+        if (presses.ok && !presses.times.empty())
+            c->observer.onSongScheduled = [hostPtr, c, &presses] { schedulePresses(*hostPtr, *c, presses.times); };
+        c->observer.onRunEnded = [&, c](bool won) {
+            if (!summarise || summaryWritten) return;
+            summaryWritten = true;
+            double wall = std::chrono::duration<double>(Clock::now() - started).count();
+            std::ostream& out = options.summaryOut ? *options.summaryOut : std::cout;
+            out << PlaySummaryLine(*c, options.level, won, wall) << std::endl;
+            engine.quit(0);
+        };
+    };
+    host->onFocusChanged = [](bool focused) {
+        if (scrController* c = scrController::instance()) c->OnFocusChanged(focused);
+    };
+
+    ContentFolders folders;
+    folders.levels = options.levelsFolder.empty() ? std::string(VORLO_CONTENT_DIR "/levels") : options.levelsFolder;
+    folders.songs = options.songsFolder.empty() ? std::string(VORLO_GENERATED_DIR "/songs") : options.songsFolder;
+    RegisterLevelScenes(engine, folders, run);
+
+    std::string first = options.level.empty() ? std::string(kStartScene) : options.level;
+    if (!engine.hasScene(first)) {
+        bool isFile = fs::path(first).extension() == ".vorlo";
+        if (!isFile || !RegisterLevelFileScene(engine, first, run, error)) {
+            std::cerr << "vorlo: " << (isFile ? error : "there is no level \"" + first + "\"") << "\n";
+            return 1;
+        }
+    }
+    engine.loadScene(first);
+    int code = host->run(engine, input);
+    if (summarise && !summaryWritten)
+        engine::log::warning("The run stopped before the level was won or failed (frame limit or window closed)");
+    if (audio.recording()) audio.stopRecording();
+    prefs.flush();
+    scrController::autoplayFromCommandLine = false;
+    return code;
+}

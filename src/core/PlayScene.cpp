@@ -1,0 +1,155 @@
+#include "core/PlayScene.h"
+
+#include "audio/AudioManager.h"
+#include "audio/KrAudioSource.h"
+#include "core/PlayEffects.h"
+#include "core/scrConductor.h"
+#include "core/scrDebugHUDMessage.h"
+#include "core/scrPlanet.h"
+#include "level/EventsToFloors.h"
+#include "level/LevelData.h"
+#include "level/LevelHost.h"
+#include "level/scrFloor.h"
+#include "level/scrLevelMaker.h"
+#include "level/scrVfx.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/physics2d.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The song's clip: from the audio manager's cache, else decoded now and cached, so a
+// restart does not decode the song again. Null (with a warning) when it cannot be had.
+engine::ClipPtr songClip(const std::string& path) {
+    if (path.empty()) return nullptr;
+    AudioManager* am = AudioManager::Instance();
+    if (am)
+        if (engine::ClipPtr c = am->FindExternalClip(path)) return c;
+    engine::AudioEngine* audio = engine::AudioEngine::current();
+    if (!audio) return nullptr;
+    engine::ClipResult r = audio->loadClip(path);
+    if (!r.ok()) {
+        engine::log::warningf("The song '{}' could not be loaded ({}); the level plays silent", path, r.message);
+        return nullptr;
+    }
+    if (am) {
+        std::string key = AudioManager::ExternalClipKey(path);
+        if (!key.empty()) am->audioLib[key] = r.clip;
+    }
+    return r.clip;
+}
+
+void applyFloorAdditions(scrLevelMaker& maker, const LevelSceneData& d) {
+    for (const LevelSceneFloor& f : d.floors) {
+        if (f.seqID < 0 || size_t(f.seqID) >= maker.listFloors.size()) continue;  // refused on reading
+        scrFloor& floor = *maker.listFloors[size_t(f.seqID)];
+        if (f.ischeckpoint) floor.ischeckpoint = *f.ischeckpoint;
+        if (f.rotatecamera) floor.rotatecamera = *f.rotatecamera;
+        if (f.isLandable) floor.isLandable = *f.isLandable;
+        if (f.isspecial) floor.isspecial = *f.isspecial;
+        if (f.sfxnum) floor.sfxnum = *f.sfxnum;
+    }
+}
+
+}  // namespace
+
+LevelSceneData LevelSceneFromDocument(const Vorlo::LevelData& doc, const std::string& name) {
+    LevelSceneData d;
+    d.name = name;
+    d.leveldata = doc.pathData;
+    d.caption = doc.song.empty() ? name : doc.song;
+    d.bpm = doc.bpm;
+    d.addoffset = float(doc.offset) / 1000.f;
+    d.pitch = 1;  // the document's pitch is written but never read
+    d.volume = std::clamp(float(doc.volume) / 100.f, 0.f, 4.f);
+    d.controller.gameworld = true;
+    d.controller.isbigtiles = false;
+    d.controller.caption = d.caption;
+    return d;
+}
+
+void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRunOptions& options) {
+    const LevelSceneData& d = source.scene;
+    const ControllerSettings& cs = d.controller;
+
+    // What the floors and the level maker read from the controller and the store.
+    LevelHost& host = LevelHost::current();
+    host = LevelHost{};
+    host.isbigtiles = cs.isbigtiles;
+    host.gameworld = cs.gameworld;
+    host.beatNumber = [] {
+        scrConductor* c = scrConductor::instance();
+        return c ? c->beatNumber : 0;
+    };
+    host.prefInt = [](std::string_view key, int fallback) { return engine::Preferences::instance().getInt(key, fallback); };
+
+    // The song clock first: everything else reads it.
+    engine::GameObject& condObj = scene.createObject("Conductor");
+    auto& song = condObj.addComponent<KrAudioSource>();
+    song.setClip(songClip(source.songPath));
+    if (!source.songPath.empty() && !song.clip())
+        engine::log::warningf("Level '{}' has no song to play; it runs on the audio clock alone", d.name);
+    song.setPitch(d.pitch);
+    song.setVolume(d.volume);
+    auto& cond = condObj.addComponent<scrConductor>();
+    cond.bpm = d.bpm;
+    cond.addoffset = d.addoffset;
+    cond.forceHitSounds = options.hitsounds;
+
+    // The path.
+    engine::GameObject& makerObj = scene.createObject("LevelMaker");
+    auto& lm2 = makerObj.addComponent<scrLevelMaker2>();
+    lm2.BigTiles = cs.isbigtiles;
+    auto& maker = makerObj.addComponent<scrLevelMaker>();
+    maker.lm2 = &lm2;
+    maker.leveldata = d.leveldata;
+    maker.caption = d.caption;
+    maker.addoffset = d.addoffset;
+    maker.sceneBpm = d.bpm;
+    maker.scenePitch = d.pitch;
+    maker.sceneVolume = d.volume;
+    maker.isgameworld = cs.gameworld;
+    makerObj.addComponent<scrVfx>();
+    maker.MakeLevel();
+    if (source.document) Vorlo::EventsToFloors().Apply(*source.document, maker);
+    applyFloorAdditions(maker, d);
+    const float step = cs.isbigtiles ? GCNS::LongTileRadius : 1.f;
+    for (scrFloor* f : maker.listFloors) {
+        // The planets find floors by a point query on this layer (the first floor,
+        // free roam on the map).
+        auto& col = f->gameObject().addComponent<engine::CircleCollider2D>();
+        col.layer = "Floor";
+        col.radius = 0.35f * step;
+    }
+    maker.CalculateFloorEntryTimes(d.bpm, d.pitch);
+    maker.CalculateFloorAngleLengths();
+
+    // The planets: red on the first floor, blue to its right.
+    engine::GameObject& red = scene.createObject("PlanetRed");
+    red.addComponent<scrPlanet>();
+    engine::GameObject& blue = scene.createObject("PlanetBlue");
+    blue.addComponent<scrPlanet>();
+    blue.setPosition({step, 0});
+
+    engine::GameObject& hud = scene.createObject("DebugHUDMessage");
+    hud.addComponent<scrDebugHUDMessage>();
+
+    // The controller last, so its set-up finds everything above.
+    engine::GameObject& ctrlObj = scene.createObject("Controller");
+    auto& ctrl = ctrlObj.addComponent<scrController>();
+    ctrl.ApplySettings(cs);
+    if (ctrl.caption.empty()) ctrl.caption = d.caption;
+    ctrl.customLevel = source.customLevel;
+    ctrl.forcedInputOffset = options.inputOffset;
+    ctrl.hostToAudioTime = options.hostToAudioTime;
+
+    // The look: camera, planets, tiles, background, texts, bars.
+    PlayEffects::BuildLook(scene, d);
+    if (options.onController) options.onController(ctrl);
+}

@@ -1,0 +1,52 @@
+// Builds a play scene: from a level scene record (content/levels) or from a ".vorlo"
+// file, with the song, the floors, the two planets, the camera and the controller.
+//
+// The scene registry (GameScenes.h) registers one factory per level; a factory reads
+// nothing from disk but the song, so a restart rebuilds the same scene.
+#pragma once
+
+#include "core/LevelScene.h"
+#include "core/scrController.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Scene;
+}
+namespace Vorlo {
+class LevelData;
+}
+
+/// How the host of the game wants every play scene set up.
+struct PlayRunOptions {
+    /// Input offset to play with (seconds); NaN: the saved one.
+    float inputOffset = std::numeric_limits<float>::quiet_NaN();
+    /// Schedule a kick on every floor during play.
+    bool hitsounds = false;
+    /// Host-clock seconds to audio-clock seconds (the headless run's identity); null:
+    /// the relation of the two clocks at each frame.
+    std::function<double(double)> hostToAudioTime;
+    /// Called with each new controller before its first frame (the host hooks its
+    /// observer there).
+    std::function<void(scrController&)> onController;
+};
+
+/// One level to play: its scene settings and where its song is.
+struct PlaySource {
+    LevelSceneData scene;
+    /// The song file; empty or unreadable: the level plays silent on the audio clock.
+    std::string songPath;
+    /// Played from a file outside the game (never writes progress).
+    bool customLevel = false;
+    /// The level document of a ".vorlo" file (its speed and twirl events), else null.
+    std::shared_ptr<const Vorlo::LevelData> document;
+};
+
+/// Fills `scene` with a playable level.
+void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRunOptions& options);
+
+/// A level scene record for a ".vorlo" document: its path, tempo, offset and volume,
+/// the three-beat lead-in, and a win on its last floor.
+LevelSceneData LevelSceneFromDocument(const Vorlo::LevelData& document, const std::string& name);

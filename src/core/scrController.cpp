@@ -1,0 +1,524 @@
+// The play controller: scene set-up, the start of a run, the seven states, presses,
+// failing. Input, pause and debug keys are in scrControllerInput.cpp, the level flow
+// in scrControllerFlow.cpp.
+#include "core/scrController.h"
+
+#include "audio/AudioManager.h"
+#include "core/KrConstants.h"
+#include "input/KrInput.h"
+#include "core/PlayEffects.h"
+#include "core/scrConductor.h"
+#include "core/scrDebugHUDMessage.h"
+#include "core/scrMisc.h"
+#include "core/scrPlanet.h"
+#include "level/scrFloor.h"
+#include "level/scrLevelMaker.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/device.h"
+#include "platform/host.h"
+#include "platform/log.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+#include "progress/Persistence.h"
+
+#include <clocale>
+#include <cmath>
+
+namespace {
+// A run that autoplay pressed in keeps progress locked through the set-up of the
+// scene it travels to, so winning by autoplay never raises the highest level.
+bool g_previousRunAutoplayed = false;
+
+constexpr const char* kStateNames[] = {"Start", "Countdown", "Checkpoint", "PlayerControl", "Fail", "Fail2", "Won"};
+}  // namespace
+
+bool scrController::isGameWorld() { return instance_ ? instance_->gameworld : false; }
+
+// ================================================================== set-up
+
+void scrController::awake() {
+    instance_ = this;
+    ConductorHost& ch = ConductorHost::current();
+    ch.controllerExists = [] { return scrController::instance() != nullptr; };
+    ch.controllerPaused = [] { return scrController::instance() && scrController::instance()->paused; };
+    ch.debugMessage = [](std::string_view m) { scrDebugHUDMessage::Log(m); };
+    levelName = scene().name();
+    if (GCS::turnOnBenchmarkMode) {
+        benchmarkMode = true;
+        GCS::turnOnBenchmarkMode = false;
+    }
+    debugStartFromCheckpoint = false;
+    setupProcessOnce();
+    currentState = States::Start;
+    presses_.reserve(16);
+}
+
+void scrController::onDestroy() {
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void scrController::ApplySettings(const ControllerSettings& s) {
+    gameworld = s.gameworld;
+    isbosslevel = s.isbosslevel;
+    issololevel = s.issololevel;
+    forceNoCountdown = s.forceNoCountdown;
+    gifMaking = s.gifMaking;
+    isbigtiles = s.isbigtiles;
+    disableDebounce = s.disableDebounce;
+    solomargin = s.solomargin;
+    customCheckpoint = s.customCheckpoint;
+    caption = s.caption;
+}
+
+void scrController::setupProcessOnce() {
+    if (!firstRun) return;
+    firstRun = false;
+    // The platform codes know no Linux; like every platform that is not a phone, a
+    // console or the Mac, it plays as Windows does.
+    const std::string os = engine::device::platformName();
+    scrMisc::platform = os == "Mac OS X" ? Platform::Mac : Platform::Windows;
+    engine::log::infof("setting platform to:{}", scrMisc::platform == Platform::Mac ? "Mac" : "Windows");
+    GCS::d_vibrate = Persistence::GetVibration();
+    volume = std::clamp(Persistence::GetGlobalVolume(), 0, 10);
+    engine::Time::targetFrameRate = 60;
+    engine::Time::vsync = Persistence::GetVSync() > 0;
+    // Level files and saved numbers are read and written in the "C" (en-US) format.
+    std::setlocale(LC_NUMERIC, "C");
+    GCNS::sceneLevelSelect = std::string(GCNS::sceneLevelSelectDesktop);
+}
+
+void scrController::start() {
+    // Progress stays locked while autoplay is on, and through the entry of a scene that
+    // an autoplayed run travelled to; customLevel keeps its own lock.
+    const bool autoplayNow = KrC::autoPlay() || autoplayFromCommandLine;
+    if (autoplayNow || g_previousRunAutoplayed) Persistence::LockProgress(ProgressLock::Autoplay);
+    else Persistence::UnlockProgress(ProgressLock::Autoplay);
+    if (customLevel) Persistence::LockProgress(ProgressLock::CustomLevel);
+    else Persistence::UnlockProgress(ProgressLock::CustomLevel);
+
+    if (!gameworld) GCS::checkpointNum = 0;
+    if (scene().find("PlanetRed")) redPlanet = scene().find("PlanetRed")->getComponent<scrPlanet>();
+    if (scene().find("PlanetBlue")) bluePlanet = scene().find("PlanetBlue")->getComponent<scrPlanet>();
+    if (redPlanet && bluePlanet) {
+        redPlanet->other = bluePlanet;
+        bluePlanet->other = redPlanet;
+    }
+    if (gameworld) {
+        background = scene().find("BG");
+        if (!background) background = scene().find("Tutorial BG");
+    }
+    if (levelName.find('-') != std::string::npos && caption.empty())
+        caption = std::string(PlayEffects::Text(levelName + ".title"));
+
+    savedDataSetup();
+    RewindSetup();
+    g_previousRunAutoplayed = false;
+    if (!autoplayNow) Persistence::UnlockProgress(ProgressLock::Autoplay);
+
+    // --- Start, before the first frame
+    if (!KrC::debug()) KrC::setAutoPlay(false);
+    if (GCS::d_recording) {
+        KrC::setAutoPlay(true);
+        KrC::setHud(false);
+    }
+    if (autoplayFromCommandLine) KrC::setAutoPlay(true);
+    if (gameworld) {
+        const int world = GetCurrentWorld();
+        oldPercentComplete = customLevel ? 0.f : Persistence::GetPercentCompletion(world);
+        GCS::currentSpeedRun = GCS::nextSpeedRun;
+        if (scrConductor* cond = conductor(); cond && cond->song) {
+            double pitch = cond->song->pitch() * GCS::currentSpeedRun;
+            if (GCS::practiceMode) pitch *= GCNS::practiceSpeedMultiplier;
+            cond->song->setPitch(pitch);
+        }
+        if (isbosslevel && !customLevel) {
+            Persistence::IncrementWorldAttempts(world);
+            Persistence::IncrementWorldAttemptsWithoutNewBest(world);
+        }
+    } else if (!GCS::webVersion && GCS::worldEntrance != -1) {
+        JumpToWorldPortal(GCS::worldEntrance, true);
+    }
+    startDone_ = true;
+    Start_Rewind(-1);
+}
+
+void scrController::savedDataSetup() {
+    const bool listed = GCNS::levelIndex(levelName) >= 0;
+    if (!isLevelEditor()) {
+        if (gameworld) {
+            if (listed && !customLevel) {
+                Persistence::SaveMaxLevel(GetCurrentLevelIndex());
+                GCS::worldEntrance = GetCurrentWorld();
+            }
+        } else {
+            GCS::maxlevel = Persistence::GetMaxLevel();
+            GCS::maxlevelinworld = Persistence::GetMaxLevelInWorld();
+            GCS::maxworld = Persistence::GetMaxWorld();
+        }
+        GCS::maxcalibrationrank = Persistence::GetMaxCalibrationRank();
+    }
+    if (scrConductor* cond = conductor()) {
+        if (!std::isnan(forcedInputOffset)) {
+            cond->calibration_i = forcedInputOffset;
+        } else {
+            float offset = Persistence::GetOffset();
+            if (offset == Persistence::offsetNeverCalibrated) {
+                // Calibration is not built yet: play with the platform default, kept in
+                // memory only so the player is still sent to calibration once it exists.
+                cond->calibration_i = PlatformDefaultInputOffset();
+                engine::log::info("No saved input offset: using the platform default until calibrated");
+            } else if (offset == Persistence::offsetPlatformDefault) {
+                cond->SetOffsetToDefaults();
+            } else {
+                cond->calibration_i = offset;
+            }
+        }
+    }
+    if (GCS::d_customhitmargins)
+        GCS::HITMARGIN_COUNTED = issololevel ? solomargin : Persistence::GetDifficulty();
+    setupComplete = true;
+}
+
+void scrController::RewindSetup() {
+    PlayEffects::FailBarRewind(*this);
+    if (gifMaking) {
+        GCS::d_freeroam = true;
+        forceNoCountdown = true;
+    }
+    chosenplanet = redPlanet;
+    paused = false;
+    engine::Time::timeScale = 1;
+    setAudioPaused(false);
+    goShown = false;
+    isCW = true;
+    ChangeState(States::Start);
+    if (gameworld) {
+        if (!isLevelEditor() && !customLevel && GCNS::levelIndex(levelName) >= 0)
+            Persistence::SetSavedCurrentLevel(GetCurrentLevelIndex());
+        mistakesManager.SetLevel(floorCount(), [this] { return currentSeqID; });
+        // Room for a judgment per floor and plenty of misses: tallying never allocates.
+        mistakesManager.Reserve(size_t(floorCount()) * 2 + 256);
+    }
+}
+
+void scrController::Start_Rewind(int seq) {
+    if (isLevelEditor()) engine::tween::kill(nullptr);
+    if (seq != -1) GCS::checkpointNum = seq;
+    if (GCS::checkpointNum != 0) PlayEffects::SetToBlack(*this);
+    if (GCS::d_oldConductor) ChangeState(States::Countdown);
+    scrConductor* cond = conductor();
+    if (cond) cond->StartMusic([this] { PostSong(); }, [this] { OnMusicScheduled(); });
+    scrLevelMaker* maker = lm();
+    if (calculateAnglesAndTimesAtRuntime && gameworld && maker && cond) {
+        maker->CalculateFloorEntryTimes(cond->bpm, float(cond->crotchet), songPitch());
+        maker->CalculateFloorAngleLengths();
+    }
+    if (chosenplanet) chosenplanet->FirstFloorAngleSetup();
+    if (cond) cond->hasSongStarted = false;
+    // The caption (and in a speed trial its multiplier) is shown by the interface.
+    if (gameworld && GCS::speedTrialMode)
+        caption += fmt::format(" ({})", fmt::format("{:.1f}", GCS::currentSpeedRun));
+}
+
+void scrController::OnMusicScheduled() {
+    scrConductor* cond = conductor();
+    if ((GCS::checkpointNum != 0 && GCS::gameUseCheckpoints) || debugStartFromCheckpoint) {
+        if (cond) cond->hasSongStarted = true;
+        PlayEffects::SetGrayscale(*this, true);
+        Scrub(GCS::checkpointNum);
+        ChangeState(States::Checkpoint);
+    } else {
+        if (!GCS::d_oldConductor && cond && cond->song) cond->song->setTime(0);
+        ChangeState(gameworld && !forceNoCountdown ? States::Countdown : States::PlayerControl);
+    }
+    if (GCS::checkpointNum != 0) {
+        scrDebugHUDMessage::Log("OnMusicStart");
+        PlayEffects::FadeFromBlack(*this, 1);
+    } else if (!gameworld) {
+        PlayEffects::FadeFromBlack(*this, 0.3f);
+    }
+    if (observer.onSongScheduled) observer.onSongScheduled();
+}
+
+void scrController::PostSong() {
+    if (gameworld) return;
+    if (scrConductor* cond = conductor()) cond->StartMusic([this] { PostSong(); }, nullptr);
+}
+
+// ================================================================== properties
+
+scrFloor* scrController::currFloor() const { return chosenplanet ? chosenplanet->currfloor : nullptr; }
+
+int scrController::floorCount() const {
+    scrLevelMaker* maker = lm();
+    return maker ? int(maker->listFloors.size()) : 0;
+}
+
+float scrController::percentComplete() const {
+    int n = floorCount();
+    return n > 0 ? float(currentSeqID + 1) / float(n) : 0.f;
+}
+
+float scrController::songPitch() const {
+    scrConductor* cond = conductor();
+    return cond && cond->song ? float(cond->song->pitch()) : 1.f;
+}
+
+double scrController::pressSongTime(double hostStamp) const {
+    scrConductor* cond = conductor();
+    if (!cond) return hostStamp;
+    double audio = 0;
+    if (hostToAudioTime) {
+        audio = hostToAudioTime(hostStamp);
+    } else {
+        // The relation of the two clocks at this frame: the conductor's audio-clock
+        // reading against the host clock now.
+        engine::Host* host = engine::Host::current();
+        double now = host ? host->now() : hostStamp;
+        audio = cond->dspTime - (now - hostStamp);
+    }
+    return SongTimeAtAudioTime(audio);
+}
+
+double scrController::SongTimeAtAudioTime(double audioTime) const {
+    scrConductor* cond = conductor();
+    if (!cond) return audioTime;
+    return double(songPitch()) * (audioTime - cond->dspTimeSong - double(cond->calibration_i)) - double(cond->addoffset);
+}
+
+float scrController::PlatformDefaultInputOffset() {
+    // The conductor's table of defaults: the Mac's, else Windows' (0.17 on Windows 10),
+    // else the value for any other platform.
+    const std::string os = engine::device::platformName();
+    if (os == "Mac OS X") return 0.04f;
+    if (os == "Windows") return engine::device::osDescription().find("10") != std::string::npos ? 0.17f : 0.15f;
+    return 0.1f;
+}
+
+// ================================================================== states
+
+void scrController::ChangeState(States s) {
+    stateExit(currentState);
+    currentState = s;
+    stateEnter(s);
+}
+
+bool scrController::CheckStateIs(std::string_view name) const { return kStateNames[int(currentState)] == name; }
+
+void scrController::stateEnter(States s) {
+    if (s == States::PlayerControl && gameworld) PlayEffects::SetGrayscale(*this, false);
+    if (s == States::Won && !gameworld) PortalTravelAction(-999);
+}
+
+void scrController::stateExit(States s) {
+    if (s == States::Checkpoint) PlayEffects::SetGrayscale(*this, false);
+}
+
+void scrController::update() {
+    if (paused) {
+        // Thin stand-in for the pause menu: Escape resumes.
+        if (const engine::Input* in = engine::Input::current(); in && in->getKeyDown(SDLK_ESCAPE))
+            TogglePauseGame(false);
+    } else {
+        ownFrameWork();
+    }
+    stateUpdate();
+    if (!paused)
+        if (auto* audio = engine::AudioEngine::current()) audio->setMasterVolume(float(volume) * 0.1f);
+}
+
+void scrController::stateUpdate() {
+    switch (currentState) {
+        case States::Countdown:
+            if (!gameworld || forceNoCountdown) ChangeState(States::PlayerControl);
+            else if (scrConductor* cond = conductor(); cond && cond->beatNumber > 3) ChangeState(States::PlayerControl);
+            break;
+        case States::Checkpoint: checkpointUpdate(); break;
+        case States::PlayerControl: playerControlUpdate(); break;
+        case States::Fail2:
+            if (!isLevelEditor() && ValidInputWasTriggered()) Restart();
+            break;
+        case States::Won:
+            if (ValidInputWasTriggered()) PortalTravelAction(-999);
+            break;
+        default: break;
+    }
+}
+
+void scrController::checkpointUpdate() {
+    scrConductor* cond = conductor();
+    if (cond && cond->hasSongStarted) autoPressIfDue();
+    if (currentSeqID > GCS::checkpointNum + 2) ChangeState(States::PlayerControl);
+}
+
+void scrController::markAutoplay() {
+    autoplayPressed_ = true;
+    g_previousRunAutoplayed = true;
+    Persistence::LockProgress(ProgressLock::Autoplay);
+}
+
+void scrController::autoPressIfDue() {
+    if (!chosenplanet) return;
+    if (GCS::judgePressAtFrame) {
+        if (chosenplanet->AutoShouldHitNow()) {
+            markAutoplay();
+            Hit();
+        }
+        return;
+    }
+    // Press at the ideal moment itself, as many floors as the song has passed (at very
+    // fast tempos a frame can span several floors).
+    scrConductor* cond = conductor();
+    for (int guard = 0; cond && guard < 64; ++guard) {
+        scrPlanet* p = chosenplanet;
+        if (!p->currfloor || !gameworld) return;
+        if (p->currfloor->seqID >= floorCount() - 1 || !p->currfloor->nextfloor) return;
+        double ideal = p->IdealHitTime();
+        if (cond->songposition_minusi() < ideal) return;
+        markAutoplay();
+        HitAt(ideal);
+        if (currentState != States::PlayerControl && currentState != States::Checkpoint) return;
+    }
+}
+
+KrPressContext scrController::pressContext() const {
+    KrPressContext ctx;
+    ctx.paused = paused;
+    ctx.inEditor = isLevelEditor();
+    if (engine::Host* host = engine::Host::current()) {
+        SDL_Point s = host->windowSize();
+        ctx.screenWidth = s.x;
+        ctx.screenHeight = s.y;
+    }
+    return ctx;
+}
+
+void scrController::playerControlUpdate() {
+    if (paused) return;
+    if ((KrC::autoPlay() || benchmarkMode) && gameworld) autoPressIfDue();
+
+    auto pressAllowed = [this] {
+        if (currentState != States::PlayerControl || paused) return false;
+        if (GCS::d_stationary || GCS::d_freeroam || debounceTimer > 0) return false;
+        if (KrC::autoPlay() && gameworld) return false;
+        if (benchmarkMode) return false;
+        if (gameworld) {
+            scrFloor* f = currFloor();
+            if (!f || f->seqID >= floorCount() - 1) return false;
+        }
+        return true;
+    };
+    if (const engine::Input* in = engine::Input::current(); in && pressAllowed()) {
+        KrInput::MainPressesThisFrame(*in, pressContext(), presses_);
+        if (GCS::judgePressAtFrame) {
+            if (!presses_.empty()) Hit();
+        } else {
+            for (const KrMainPress& p : presses_) {
+                if (!pressAllowed()) break;
+                HitAt(pressSongTime(p.stamp));
+            }
+        }
+    }
+    if (currentState == States::PlayerControl) lateMissCheck();
+}
+
+void scrController::lateMissCheck() {
+    scrConductor* cond = conductor();
+    scrFloor* f = currFloor();
+    if (!gameworld || !cond || !f || !f->nextfloor) return;
+    if (f->seqID + 1 >= floorCount()) return;
+    if (cond->songposition_minusi() > cond->crotchet / speed + double(f->nextfloor->entryTime)) FailAction(false);
+}
+
+// ================================================================== play
+
+void scrController::Hit() {
+    if (!chosenplanet) return;
+    scrMisc::Vibrate(50);
+    chosenplanet = chosenplanet->SwitchChosen();
+    if (!playerIsOnIntroScene()) PlayEffects::FollowChosenPlanet(*this);
+}
+
+void scrController::HitAt(double songTime) {
+    if (!chosenplanet) return;
+    scrMisc::Vibrate(50);
+    chosenplanet = chosenplanet->SwitchChosenAt(songTime);
+    if (!playerIsOnIntroScene()) PlayEffects::FollowChosenPlanet(*this);
+}
+
+void scrController::OnDamage() {
+    if (!GCS::lofiVersion) PlayEffects::DamageFlash(*this);
+    PlayEffects::FailBarDamage(*this);
+    PlayEffects::BarsDamage(*this);
+}
+
+void scrController::ShowHitText(HitMargin hitMargin, engine::Vec2 position, float angle) {
+    PlayEffects::ShowHitText(*this, hitMargin, position, angle);
+}
+
+void scrController::FailAction(bool overload) {
+    if (KrC::autoPlay() || KrC::debug() || !gameworld) return;
+    // A run fails once; a late miss in the frame the bar overflows is the same failure.
+    if (currentState == States::Fail || currentState == States::Fail2 || currentState == States::Won) return;
+    ChangeState(States::Fail);
+    if (overload) PlayEffects::ShowOverload(*this);
+    if (!GCS::lofiVersion) PlayEffects::DamageFlash(*this);
+    if (scrConductor* cond = conductor(); cond && cond->song) cond->song->stop();
+    if (AudioManager* am = AudioManager::Instance()) am->StopAllSounds();
+    finishRun(false);
+    if (chosenplanet) {
+        scrPlanet* p = chosenplanet;
+        engine::tween::to([p] { return p->cosmeticRadius; }, [p](float v) { p->cosmeticRadius = v; }, 0.f, 0.5,
+                          engine::tween::kDefaultEase, &gameObject())
+            .onComplete([this] { Fail2Action(); });
+    } else {
+        Fail2Action();
+    }
+}
+
+void scrController::Fail2Action() {
+    if (!gameworld) return;
+    ChangeState(States::Fail2);
+    if (isbosslevel) {
+        mistakesManager.CalculatePercentAcc();
+        endLevelType = mistakesManager.Save(GetCurrentWorld(), false, GCS::currentSpeedRun);
+        if (endLevelType == EndLevelType::NewBestAfterLongTime)
+            if (scrConductor* cond = conductor()) cond->PlaySfx(3, 6, true);
+    }
+    PlayEffects::Flash(*this, engine::Color::white(), 0.3f);
+    PlayEffects::ZoomOut(*this);
+    if (redPlanet) redPlanet->Die();
+    if (bluePlanet) bluePlanet->Die();
+    if (isbosslevel || issololevel) PlayEffects::ShowPercent(*this);
+}
+
+void scrController::finishRun(bool won) {
+    if (runEnded_) return;
+    runEnded_ = true;
+    if (observer.onRunEnded) observer.onRunEnded(won);
+}
+
+void scrController::Restart() {
+    GCS::sceneToLoad = levelName;
+    loadScene(levelName, true);
+}
+
+void scrController::Scrub(int floorNum) {
+    if (floorNum < 0 || floorNum > floorCount() - 1) {
+        scrDebugHUDMessage::Log("Past the limit");
+        return;
+    }
+    if (chosenplanet) chosenplanet->ScrubToFloorNumber(floorNum);
+    PlayEffects::ViewChosenPlanetInstant(*this);
+    if (scrConductor* cond = conductor()) cond->ScrubToTile(floorNum);
+}
+
+void scrController::ScrubAdjacent(bool forward) {
+    if (scrFloor* f = currFloor()) Scrub(f->seqID + (forward ? 1 : -1));
+}
+
+void scrController::GoToCalibration() {
+    engine::Time::timeScale = 1;
+    setAudioPaused(false);
+    loadScene(std::string(GCNS::sceneCalibration), true);
+}

@@ -1,0 +1,126 @@
+// The controller's raw input outside the judgment: whether the frame holds a press,
+// pausing and resuming, the hidden key sequences, the world map's number keys and
+// the debug keys.
+#include "core/scrController.h"
+
+#include "audio/AudioManager.h"
+#include "core/KrConstants.h"
+#include "core/PlayEffects.h"
+#include "core/scrDebugHUDMessage.h"
+#include "input/KrControllerKeys.h"
+#include "input/KrInput.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/time.h"
+
+bool scrController::ValidInputWasTriggered() {
+    const engine::Input* in = engine::Input::current();
+    if (!in) return false;
+    KrInput::MainPressesThisFrame(*in, pressContext(), presses_);
+    return !presses_.empty();
+}
+
+bool scrController::CheckForSpecialInputKeysOrPause() const {
+    const engine::Input* in = engine::Input::current();
+    return in ? KrInput::CheckForSpecialInputKeysOrPause(*in, paused) : paused;
+}
+
+bool scrController::audioPaused() const {
+    const engine::AudioEngine* a = engine::AudioEngine::current();
+    return a && a->paused();
+}
+
+void scrController::setAudioPaused(bool on) {
+    if (engine::AudioEngine* a = engine::AudioEngine::current()) a->setPaused(on);
+}
+
+bool scrController::TogglePauseGame(bool goToSettings) {
+    // Wipes are immediate for now, so no transition can be showing here.
+    if (GCS::d_boothDisablePossibleMessUpButtons || GCS::webVersion) QuitToMainMenu();
+    paused = !paused;
+    setAudioPaused(paused);
+    engine::Time::timeScale = paused ? 0 : 1;
+    // Thin stand-in for the pause menu: pausing shows nothing; Escape resumes.
+    (void)goToSettings;
+    return paused;
+}
+
+void scrController::OnFocusChanged(bool focused) {
+    if (focused || paused) return;
+    // Only a run that is going on pauses; a finished one waits for a press anyway.
+    if (currentState == States::Countdown || currentState == States::Checkpoint ||
+        currentState == States::PlayerControl)
+        TogglePauseGame(false);
+}
+
+void scrController::ownFrameWork() {
+    if (debounceTimer > 0) debounceTimer -= float(engine::Time::deltaTime);
+    const engine::Input* in = engine::Input::current();
+    if (!in) return;
+
+    // Every detector sees every frame, whichever completes.
+    const bool debugCode = debugModeCheatCode.CheckCheatCode(*in);
+    const bool typingCode = typingModeCheatCode.CheckCheatCode(*in);
+    const bool practiceCode = practiceModeCheatCode.CheckCheatCode(*in);
+    const bool bonusCode = bonusLevelCheatCode.CheckCheatCode(*in);
+    if (debugCode) {
+        KrC::setDebug(!KrC::debug());
+        scrDebugHUDMessage::LogBool(KrC::debug(), "Debug Mode");
+    }
+    if (typingCode) {
+        GCS::typingMode = !GCS::typingMode;
+        PlayEffects::Flash(*this, engine::Color::white(), 1);
+    }
+    if (practiceCode) {
+        GCS::practiceMode = !GCS::practiceMode;
+        PlayEffects::Flash(*this, engine::Color::white(), 1);
+        Restart();
+        return;
+    }
+
+    // The desktop always pauses on Escape (quitting from the map is the menu's job).
+    if (in->getKeyDown(SDLK_ESCAPE) && !paused) TogglePauseGame(false);
+
+    if (KrC::debug() && !gameworld && bonusCode) loadScene("B-X", true);
+
+    if (!gameworld) {
+        KrWorldMapKey k = KrControllerKeys::WorldMapKeyThisFrame(*in);
+        if (k.origin) JumpToWorldPortal(-1, false);
+        else if (k.world >= 0) JumpToWorldPortal(k.world, false);
+    }
+    debugKeys();
+}
+
+void scrController::debugKeys() {
+    const engine::Input* in = engine::Input::current();
+    if (!in) return;
+    switch (KrControllerKeys::DebugKeyThisFrame(*in, KrC::debug(), gameworld, GCS::lofiVersion)) {
+        case KrDebugKey::AutoPlay: KrC::setAutoPlay(!KrC::autoPlay()); break;
+        case KrDebugKey::Restart: Restart(); break;
+        case KrDebugKey::HitSounds:
+            GCS::d_hitsounds = !GCS::d_hitsounds;
+            if (!GCS::d_hitsounds)
+                if (AudioManager* am = AudioManager::Instance()) am->StopAllSounds();
+            scrDebugHUDMessage::LogBool(GCS::d_hitsounds, "Hit Sounds");
+            break;
+        case KrDebugKey::ScrubBack: ScrubAdjacent(false); break;
+        case KrDebugKey::ScrubForward: ScrubAdjacent(true); break;
+        case KrDebugKey::ScrubToCheckpoint: Scrub(customCheckpoint); break;
+        case KrDebugKey::PortalTravel:
+            OnLandOnPortal(PortalDestination::EndOfLevel, {});
+            PortalTravelAction(-999);
+            break;
+        case KrDebugKey::PreviousLevel:
+            if (std::string prev = GetPreviousLevelName(); !prev.empty()) loadScene(prev, false);
+            break;
+        case KrDebugKey::Stationary:
+            GCS::d_stationary = !GCS::d_stationary;
+            scrDebugHUDMessage::LogBool(GCS::d_stationary, "Stationary");
+            break;
+        case KrDebugKey::Background:
+            if (background) background->setActive(!background->activeSelf());
+            break;
+        case KrDebugKey::None: break;
+    }
+}

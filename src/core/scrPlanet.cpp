@@ -1,0 +1,241 @@
+#include "core/scrPlanet.h"
+
+#include "core/HitWindow.h"
+#include "core/KrConstants.h"
+#include "core/PlayEffects.h"
+#include "core/scrConductor.h"
+#include "core/scrController.h"
+#include "core/scrMisc.h"
+#include "level/scrFloor.h"
+#include "level/scrLevelMaker.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/physics2d.h"
+#include "progress/Persistence.h"
+
+#include <cmath>
+
+namespace {
+
+// π as the orbit formulas use it: the single-precision constant widened to double.
+constexpr double kPi = double(scrMisc::PI);
+
+// The floor a collider belongs to: on its own object or its parent.
+scrFloor* floorOf(engine::Collider2D* c) {
+    engine::GameObject& o = c->gameObject();
+    if (auto* f = o.getComponent<scrFloor>()) return f;
+    return o.parent() ? o.parent()->getComponent<scrFloor>() : nullptr;
+}
+
+}  // namespace
+
+void scrPlanet::awake() { isRed = gameObject().name != "PlanetBlue"; }
+
+void scrPlanet::start() {
+    if ((!isLevelEditor() && Persistence::GetOverallProgressStage() > 7) || GCS::d_forceGoldPlanets) SwitchToGold();
+    setUp();
+}
+
+void scrPlanet::setUp() {
+    scrController* c = controller();
+    cosmeticRadius = c && c->isbigtiles ? 1.5f : 1.f;
+    hifi = Persistence::GetVisualQuality() == int(VisualQuality::High);
+}
+
+float scrPlanet::radius() const {
+    scrController* c = controller();
+    return c && c->isbigtiles ? GCNS::LongTileRadius : 1.f;
+}
+
+bool scrPlanet::isChosen() const {
+    scrController* c = controller();
+    return c && c->chosenplanet == this;
+}
+
+void scrPlanet::update() {
+    gameObject().localScale = {0.9f, 0.9f};
+    coreEmitting = isChosen();
+    if (coreEmitting) UpdateOrbit();
+}
+
+double scrPlanet::AngleAtSongTime(double songTime) const {
+    scrConductor* cond = conductor();
+    scrController* c = controller();
+    if (!cond || !c || cond->crotchet <= 0) return angle;
+    return snappedLastAngle + (songTime - cond->lastHit) / cond->crotchet * kPi * c->speed * (c->isCW ? 1.0 : -1.0);
+}
+
+void scrPlanet::PlacePartner() {
+    if (!other) return;
+    const float a = float(angle);
+    engine::Vec2 p = gameObject().position();
+    other->gameObject().setPosition({p.x + std::sin(a) * cosmeticRadius, p.y + std::cos(a) * cosmeticRadius});
+}
+
+void scrPlanet::UpdateOrbit() {
+    if (GCS::d_stationary) {
+        if (const engine::Input* in = engine::Input::current()) {
+            if (in->getKey(SDLK_DOWN)) angle += 0.1;
+            if (in->getKey(SDLK_UP)) angle -= 0.1;
+        }
+    } else if (scrConductor* cond = conductor()) {
+        angle = AngleAtSongTime(cond->songposition_minusi());
+    }
+    PlacePartner();
+}
+
+scrPlanet* scrPlanet::SwitchChosenAt(double songTime) {
+    if (!GCS::d_stationary) angle = AngleAtSongTime(songTime);
+    return SwitchChosen();
+}
+
+scrPlanet* scrPlanet::SwitchChosen() {
+    scrController* c = controller();
+    scrConductor* cond = conductor();
+    if (!c || !cond) return this;
+    if (!currfloor) {
+        // The first floor was never found: there is nothing to judge against.
+        engine::log::warning("A press with no floor under the planet was ignored");
+        return this;
+    }
+    const bool gameWorld = c->gameworld;
+    if (GCS::d_drumcontroller && gameWorld && !c->disableDebounce) c->debounceTimer = 0.08f;
+
+    const float pitch = c->songPitch();
+    const HitWindow window = HitWindow::For(cond->bpm * float(c->speed), pitch);
+    const double error = HitWindow::SignedErrorDegrees(angle, targetExitAngle, c->isCW);
+
+    scrFloor* target = nullptr;
+    float exitAngle = 0;
+    if (gameWorld) {
+        const engine::Input* in = engine::Input::current();
+        const bool tabCheat = KrC::debug() && in && in->getKey(SDLK_TAB);
+        if (window.Accepts(error) || tabCheat) {
+            PlayEffects::BarsHit(*c);
+            target = currfloor->nextfloor;
+            exitAngle = float(targetExitAngle);
+        }
+    } else {
+        // Free roam: snap to the nearest quarter turn and look for a landable floor there.
+        const double n = std::nearbyint(angle / (kPi / 2));
+        const double snapped = n * (kPi / 2);
+        static constexpr engine::Vec2 kSteps[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+        const engine::Vec2 probe = gameObject().position() + kSteps[scrMisc::ModInt(int(n), 4)];
+        for (engine::Collider2D* col : engine::physics2d::overlapPointAll(scene(), probe, "Floor"))
+            if (scrFloor* f = floorOf(col); f && f->isLandable) target = f;
+        exitAngle = float(snapped);
+    }
+
+    if (!target) {
+        c->OnDamage();
+        if (!gameWorld) return this;
+        lastErrorDegrees = error;
+        lastHitMargin = window.Judge(error);
+        c->mistakesManager.AddHit(lastHitMargin);
+        c->ShowHitText(lastHitMargin, gameObject().position() + engine::Vec2{0, 1},
+                       float(targetExitAngle - angle));
+        return this;
+    }
+
+    HitMargin margin = HitMargin::Perfect;
+    if (gameWorld) {
+        // A debug-forced hit outside the window still counts at its own timing.
+        margin = window.Accepts(error) ? window.Judge(error) : HitMargin::Perfect;
+        lastErrorDegrees = error;
+        lastHitMargin = margin;
+        c->mistakesManager.AddHit(margin);
+        if (KrC::hud())
+            c->ShowHitText(margin, gameObject().position() + engine::Vec2{0, 1}, float(targetExitAngle - angle));
+    }
+    MoveToNextFloor(*target, exitAngle, margin);
+    return other;
+}
+
+void scrPlanet::MoveToNextFloor(scrFloor& floor, float exitAngle, HitMargin hitMargin) {
+    scrController* c = controller();
+    scrConductor* cond = conductor();
+    if (!c || !cond || !other) return;
+
+    other->currfloor = &floor;
+    floor.LightUp(hitMargin);
+    floor.SetToRandomColor();
+    ++c->currentSeqID;
+    other->snappedLastAngle = scrMisc::mod(exitAngle + scrMisc::PI, scrMisc::TWO_PI);
+    other->targetExitAngle = other->snappedLastAngle + floor.angleLength * (floor.isCCW ? -1.0 : 1.0);
+    if (GCS::d_stationary) other->angle = other->snappedLastAngle;
+
+    // The ideal time of the orbit just completed, with the speed and direction that
+    // were in force on it: lastHit stays on the song's grid whatever the press's error.
+    cond->lastHit += (double(exitAngle) - snappedLastAngle) * (c->isCW ? 1.0 : -1.0) / kPi * cond->crotchet / c->speed;
+
+    if (floor.isportal) c->OnLandOnPortal(floor.levelnumber, floor.arguments);
+    c->speed = floor.speed;
+    PlayEffects::RotateCamera(*c, floor.rotatecamera);
+    c->isCW = !floor.isCCW;
+    if (floor.isspecial) PlayEffects::FlashBackground(*c, engine::Color{0, 1, 0, 1});
+    if (floor.sfxnum != -1 && c->speedsounds) cond->PlaySfx(floor.sfxnum, 1.f, false);
+
+    const float r = radius();
+    engine::Vec2 p = gameObject().position();
+    other->gameObject().setPosition({p.x + std::sin(exitAngle) * r, p.y + std::cos(exitAngle) * r});
+    // Checkpoint floors change nothing here: the controller sets the restart point.
+    PlayEffects::RunFloorEffects(*c, floor, hifi);
+}
+
+double scrPlanet::IdealHitTime() const {
+    scrConductor* cond = conductor();
+    scrController* c = controller();
+    if (!cond || !c || c->speed == 0) return 0;
+    const double arc = (targetExitAngle - snappedLastAngle) * (c->isCW ? 1.0 : -1.0);
+    return cond->lastHit + arc / kPi * cond->crotchet / c->speed;
+}
+
+bool scrPlanet::AutoShouldHitNow() const {
+    scrController* c = controller();
+    scrLevelMaker* maker = lm();
+    if (!c || !c->gameworld || !currfloor || !maker) return false;
+    if (currfloor->seqID >= int(maker->listFloors.size()) - 1) return false;
+    constexpr double kTen = 0.17453292;
+    return c->isCW ? angle > targetExitAngle - kTen : angle < targetExitAngle + kTen;
+}
+
+void scrPlanet::FirstFloorAngleSetup() {
+    snappedLastAngle = kPi / 2;
+    for (engine::Collider2D* col : engine::physics2d::overlapPointAll(scene(), {0, 0}, "Floor")) {
+        scrFloor* f = floorOf(col);
+        if (f && f->seqID == 0) {
+            currfloor = f;
+            targetExitAngle = kPi / 2 + f->angleLength;
+            return;
+        }
+    }
+    engine::log::warning("No first floor at the origin: the level has nothing to play");
+}
+
+void scrPlanet::ScrubToFloorNumber(int floorNum) {
+    scrController* c = controller();
+    scrLevelMaker* maker = lm();
+    if (!c || !maker || floorNum < 0 || floorNum >= int(maker->listFloors.size())) return;
+    scrFloor& f = *maker->listFloors[size_t(floorNum)];
+    currfloor = &f;
+    c->currentSeqID = floorNum;
+    gameObject().setPosition(f.gameObject().position());
+    snappedLastAngle = f.entryangle;
+    c->isCW = !f.isCCW;
+    targetExitAngle = snappedLastAngle + f.angleLength * (f.isCCW ? -1.0 : 1.0);
+    UpdateOrbit();
+}
+
+void scrPlanet::Die() { isDead = true; }
+
+void scrPlanet::Revive() { isDead = false; }
+
+void scrPlanet::Rewind() {
+    Revive();
+    cosmeticRadius = 0;
+    angle = snappedLastAngle = 0;
+    currfloor = nullptr;
+    setUp();
+}
+
+void scrPlanet::SwitchToGold() { isGold = true; }
