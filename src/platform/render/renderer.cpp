@@ -18,7 +18,12 @@
 namespace engine {
 namespace {
 
-Renderer* g_current = nullptr;
+// Live renderers, oldest first; the one drawing now, if any.
+std::vector<Renderer*>& liveRenderers() {
+    static std::vector<Renderer*> list;
+    return list;
+}
+Renderer* g_drawing = nullptr;
 
 SDL_Rect toSdlRect(const Rect& r) {
     int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
@@ -39,12 +44,14 @@ std::unordered_set<const Scene*> scenesOf(Engine& e) {
 
 }  // namespace
 
-Renderer* Renderer::current() { return g_current; }
+Renderer* Renderer::current() {
+    if (g_drawing) return g_drawing;
+    return liveRenderers().empty() ? nullptr : liveRenderers().back();
+}
 
 Renderer::Renderer(Engine& engine, Host& host)
     : engine_(engine), host_(host), sdl_(host.renderer()), filters_(sdl_) {
-    previous_ = g_current;
-    g_current = this;
+    liveRenderers().push_back(this);
     SDL_RendererInfo info;
     if (sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     callbackId_ = engine_.addFrameCallback(FramePhase::Render, [this] { renderFrame(); });
@@ -56,7 +63,7 @@ Renderer::~Renderer() {
     cameraTargets_.clear();
     frame_ = {};
     releaseGpuTextures(sdl_);
-    if (g_current == this) g_current = previous_;
+    std::erase(liveRenderers(), this);
 }
 
 Vec2 Renderer::outputSize() const {
@@ -152,6 +159,12 @@ void Renderer::drawCamera(Camera& cam, DrawList& list, const Rect& pixels) {
 
 void Renderer::renderFrame() {
     if (!sdl_) return;
+    // While drawing, components that ask for the current renderer get this one.
+    struct CurrentScope {
+        Renderer* saved;
+        explicit CurrentScope(Renderer* r) : saved(g_drawing) { g_drawing = r; }
+        ~CurrentScope() { g_drawing = saved; }
+    } scope(this);
     const auto t0 = std::chrono::steady_clock::now();
     const TessellationStats tess0 = tessellationStats();
     const uint64_t text0 = TextCache::get().stats().renders;

@@ -64,7 +64,7 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    /// The renderer of this process (the most recent live one), or null.
+    /// The renderer drawing now; outside a frame the most recently made live one; or null.
     static Renderer* current();
 
     SDL_Renderer* sdl() const { return sdl_; }
@@ -135,7 +135,6 @@ private:
     uint64_t sortedVersion_ = 0, sortedLayers_ = 0;
     std::vector<Renderable*> visible_;
     FrameStats stats_;
-    Renderer* previous_ = nullptr;
 };
 
 }  // namespace engine

@@ -308,6 +308,8 @@ TextLayout layoutText(std::string_view text, const TextStyle& st) {
             float runAscent = 0;
             if (TTF_Font* f = lib.open(g.face, g.px, g.style, 0)) runAscent = float(TTF_FontAscent(f));
             TextRun run;
+            run.line = int(li);
+            run.text = s;
             if (g.color) {
                 run.color = *g.color;
                 run.ownColor = true;

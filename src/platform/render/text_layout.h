@@ -41,6 +41,8 @@ struct TextRun {
     Rect outlineRect;
     Color color = Color::white();  ///< the span's <color>, when it has one
     bool ownColor = false;         ///< set by a <color> tag; otherwise the text's tint applies
+    int line = 0;                  ///< line number, from 0
+    std::string text;              ///< the characters of the run
 };
 
 struct TextLayout {
