@@ -5,6 +5,11 @@
 
 namespace engine {
 
+Filters::Filters(SDL_Renderer* renderer) : r_(renderer) {
+    SDL_RendererInfo info;
+    wholePixels_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 RenderTarget& Filters::temp(size_t slot, int w, int h) {
     RenderTarget& t = temps_[slot];
     if (!t.valid())
@@ -25,7 +30,12 @@ void Filters::tapDownsample(SDL_Texture* src, const SDL_Rect* srcRect, RenderTar
     SDL_SetRenderTarget(r_, out);
     SDL_RenderSetClipRect(r_, nullptr);
     const float dw = float(dst.width()), dh = float(dst.height());
-    const float ox = spread * dw / float(sw), oy = spread * dh / float(sh);
+    float ox = spread * dw / float(sw), oy = spread * dh / float(sh);
+    if (wholePixels_ && spread > 0) {
+        // Fractional offsets would all land on the centre tap: keep at least a pixel.
+        ox = std::max(1.f, std::round(ox));
+        oy = std::max(1.f, std::round(oy));
+    }
     const Vec2 taps[5] = {{0, 0}, {-ox, -oy}, {-ox, oy}, {ox, oy}, {ox, -oy}};
     Uint8 r0 = 255, g0 = 255, b0 = 255, a0 = 255;
     SDL_BlendMode mode0 = SDL_BLENDMODE_BLEND;
@@ -97,7 +107,7 @@ void Filters::bloom(RenderTarget& frame, const SDL_Rect& area, float threshold, 
     else
         upload_ = Texture::fromImage(std::move(img), "bloom");
     RenderTarget& glow = temp(3, w, h);
-    blur(upload_, glow, 2, 0.6f, 1);
+    blur(upload_, glow, 4, 0.6f, 1);  // wide and soft: the glow reaches well past the edge
     SDL_Texture* g = glow.sdl(r_);
     SDL_Texture* previous = SDL_GetRenderTarget(r_);
     SDL_SetRenderTarget(r_, f);

@@ -17,7 +17,7 @@ namespace engine {
 
 class Filters {
 public:
-    explicit Filters(SDL_Renderer* renderer) : r_(renderer) {}
+    explicit Filters(SDL_Renderer* renderer);
 
     /// Draws `src` (or its `srcRect`, pixels) into all of `dst`, averaging the centre
     /// tap and four diagonal taps `spread` source texels away.
@@ -40,6 +40,7 @@ public:
 private:
     RenderTarget& temp(size_t slot, int w, int h);
     SDL_Renderer* r_;
+    bool wholePixels_ = false;  // the software renderer drops fractions of a pixel
     std::array<RenderTarget, 6> temps_;
     Texture upload_;  // CPU results drawn back
 };

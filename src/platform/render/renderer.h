@@ -19,6 +19,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ private:
         int slot;
         RenderTarget target;
     };
-    std::vector<CameraTarget> cameraTargets_;
+    std::list<CameraTarget> cameraTargets_;  // a list: targets are held by reference while others are added
     std::vector<Renderable*> sorted_;
     uint64_t sortedVersion_ = 0, sortedLayers_ = 0;
     std::vector<Renderable*> visible_;
