@@ -88,7 +88,11 @@ KrAudioLoadRoutine AudioManager::FindOrLoadAudioClipExternal(std::string path) {
     if (!key.empty())
         if (auto it = audioLib.find(key); it != audioLib.end() && it->second) {
             info("was already here! " + name);
-            co_yield KrAudioLoadResult{KrAudioLoadType::SuccessExternalClipLoaded, it->second};
+            {
+                // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
+                KrAudioLoadStep step = KrAudioLoadResult{KrAudioLoadType::SuccessExternalClipLoaded, it->second};
+                co_yield step;
+            }
             co_return;
         }
 
@@ -118,13 +122,21 @@ KrAudioLoadRoutine AudioManager::FindOrLoadAudioClipExternal(std::string path) {
         if (emptySound) {
             // The file decoded to a sound of no length.
             warning("Audio is invalid for url: " + path + ". Make sure is a valid ogg format.");
-            co_yield KrAudioLoadResult{KrAudioLoadType::ErrorLoadingOggVorbis, nullptr};
+            {
+                // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
+                KrAudioLoadStep step = KrAudioLoadResult{KrAudioLoadType::ErrorLoadingOggVorbis, nullptr};
+                co_yield step;
+            }
             co_return;
         }
         if (!clip) {
             if (!requestError.empty()) warning(requestError);
             warning("AudioClip couldn't be found on url: " + path);
-            co_yield KrAudioLoadResult{KrAudioLoadType::ErrorFileNotFound, nullptr};
+            {
+                // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
+                KrAudioLoadStep step = KrAudioLoadResult{KrAudioLoadType::ErrorFileNotFound, nullptr};
+                co_yield step;
+            }
             co_return;
         }
     } else if (kind == GCS::MP3FileExtension) {
@@ -169,18 +181,30 @@ KrAudioLoadRoutine AudioManager::FindOrLoadAudioClipExternal(std::string path) {
         }
         if (!clip) {
             warning(error);
-            co_yield KrAudioLoadResult{KrAudioLoadType::ErrorLoadingMP3, nullptr};
+            {
+                // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
+                KrAudioLoadStep step = KrAudioLoadResult{KrAudioLoadType::ErrorLoadingMP3, nullptr};
+                co_yield step;
+            }
             co_return;
         }
     } else {
-        co_yield KrAudioLoadResult{KrAudioLoadType::ErrorFormatNotSupported, nullptr};
+        {
+            // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
+            KrAudioLoadStep step = KrAudioLoadResult{KrAudioLoadType::ErrorFormatNotSupported, nullptr};
+            co_yield step;
+        }
         co_return;
     }
 
     info("adding to audiolib: " + name);
     if (key.empty()) key = ExternalClipKey(path);
     clip->setName(key.empty() ? name + std::string(GCS::ExternalSoundSuffix) : key);
-    co_yield KrAudioLoadResult{KrAudioLoadType::SuccessExternalClipLoaded, clip};
+    {
+        // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
+        KrAudioLoadStep step = KrAudioLoadResult{KrAudioLoadType::SuccessExternalClipLoaded, clip};
+        co_yield step;
+    }
     // Resumed once more: the caller went on after reading the result.
     if (!key.empty() && !audioLib.count(key)) audioLib[key] = clip;
 }

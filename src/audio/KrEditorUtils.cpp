@@ -185,12 +185,20 @@ KrAudioLoadRoutine KrEditorUtils::AudioClipFromFilename(std::string filename) {
         }
     } else if (AudioManager* manager = AudioManager::Instance()) {
         if (engine::ClipPtr clip = manager->FindOrLoadAudioClip("/" + filename)) {
-            co_yield KrAudioLoadResult{KrAudioLoadType::SuccessInternalClipLoaded, clip};
+            {
+                // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
+                KrAudioLoadStep step = KrAudioLoadResult{KrAudioLoadType::SuccessInternalClipLoaded, clip};
+                co_yield step;
+            }
             co_return;
         }
     }
     engine::log::warning("AudioClip doesn't exist: " + filename);
-    co_yield KrAudioLoadResult{KrAudioLoadType::ErrorFileNotFound, nullptr};
+    {
+        // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
+        KrAudioLoadStep step = KrAudioLoadResult{KrAudioLoadType::ErrorFileNotFound, nullptr};
+        co_yield step;
+    }
 }
 
 KrAudioLoadType KrEditorUtils::FindClip(const std::string& filename) {

@@ -59,8 +59,11 @@ std::string SoundData::Encode(bool isLastValue) const {
     using Vorlo::LevelText::AppendMember;
     std::string out;
     AppendMember(out, 2, filenameKey, Vorlo::LevelText::QuoteText(filename), false);
+    out += '\n';
     AppendMember(out, 2, volumeKey, std::to_string(volume), false);
+    out += '\n';
     AppendMember(out, 2, offsetKey, std::to_string(offset), isLastValue);
+    out += '\n';
     return out;
 }
 
