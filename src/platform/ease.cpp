@@ -120,10 +120,15 @@ float evaluate(Ease ease, float t) {
 }
 
 std::optional<Ease> easeFromName(std::string_view name) {
+    static const std::array<std::string, kEaseCount> keys = [] {
+        std::array<std::string, kEaseCount> k;
+        for (int i = 0; i < kEaseCount; ++i) k[size_t(i)] = normalise(kNames[size_t(i)]);
+        return k;
+    }();
     std::string key = normalise(name);
     if (key.empty()) return std::nullopt;
     for (int i = 0; i < kEaseCount; ++i)
-        if (normalise(kNames[size_t(i)]) == key) return Ease(i);
+        if (keys[size_t(i)] == key) return Ease(i);
     return std::nullopt;
 }
 
