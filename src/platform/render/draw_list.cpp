@@ -35,13 +35,12 @@ void DrawList::setBlend(BlendMode blend) {
 void DrawList::addMesh(const Mesh& mesh, const Affine2& m, Color fillTint, Color outlineTint, BlendMode blend,
                        bool gray) {
     if (mesh.empty()) return;
-    setBlend(blend);
-    const int base = int(vertices_.size());
     // Fringe offsets are in pixels: divide out the matrix scale from the local normal.
     const float scale = m.uniformScale();
     const float fringe = scale > 0 ? 1.f / scale : 0.f;
     const Color tints[2] = {fillTint, outlineTint};
-    vertices_.reserve(vertices_.size() + mesh.vertices.size());
+    scratch_.clear();
+    scratch_.reserve(mesh.vertices.size());
     for (const MeshVertex& v : mesh.vertices) {
         Vec2 p = m.apply(v.pos);
         if (v.aa != 0) p += m.applyLinear(v.normal) * (v.aa * fringe);
@@ -49,10 +48,30 @@ void DrawList::addMesh(const Mesh& mesh, const Affine2& m, Color fillTint, Color
         const Color& t = tints[int(v.channel) & 1];
         Color c{v.color.r * t.r, v.color.g * t.g, v.color.b * t.b, v.color.a * t.a};
         if (gray) c = grayOf(c);
-        vertices_.push_back({{p.x, p.y}, toSdlColor(c), {0, 0}});
+        scratch_.push_back({{p.x, p.y}, toSdlColor(c), {0, 0}});
     }
-    indices_.reserve(indices_.size() + mesh.indices.size());
-    for (int i : mesh.indices) indices_.push_back(base + i);
+    const std::vector<int>& idx = mesh.indices;
+    const bool split = snap_ && blend == BlendMode::Alpha;
+    auto opaque = [&](size_t t) {
+        return scratch_[size_t(idx[t])].color.a == 255 && scratch_[size_t(idx[t + 1])].color.a == 255 &&
+               scratch_[size_t(idx[t + 2])].color.a == 255;
+    };
+    int base = -1;
+    uint64_t batch = 0;
+    for (size_t i = 0; i + 2 < idx.size();) {
+        // A run of triangles of one kind: all of them when not splitting.
+        bool solid = split && opaque(i);
+        size_t j = i + 3;
+        while (j + 2 < idx.size() && (!split || opaque(j) == solid)) j += 3;
+        setBlend(solid ? BlendMode::Opaque : blend);
+        if (base < 0 || batch != flushes_) {
+            base = int(vertices_.size());
+            batch = flushes_;
+            vertices_.insert(vertices_.end(), scratch_.begin(), scratch_.end());
+        }
+        for (size_t k = i; k < j; ++k) indices_.push_back(base + idx[k]);
+        i = j;
+    }
 }
 
 void DrawList::addQuad(const Vec2 (&q)[4], Color color, BlendMode blend) {
@@ -68,6 +87,16 @@ void DrawList::addQuad(const Vec2 (&q)[4], Color color, BlendMode blend) {
 
 void DrawList::addRect(const Rect& r, Color color, BlendMode blend) {
     if (r.w <= 0 || r.h <= 0) return;
+    if (snap_) {
+        flush();
+        SDL_SetRenderDrawBlendMode(r_, color.a >= 1 && blend == BlendMode::Alpha ? SDL_BLENDMODE_NONE : toSdl(blend));
+        SDL_SetRenderDrawColor(r_, color.r8(), color.g8(), color.b8(), color.a8());
+        SDL_FRect f{std::round(r.x), std::round(r.y), std::round(r.x + r.w) - std::round(r.x),
+                    std::round(r.y + r.h) - std::round(r.y)};
+        SDL_RenderFillRectF(r_, &f);
+        ++stats_.drawCalls;
+        return;
+    }
     const Vec2 q[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
     addQuad(q, color, blend);
 }
@@ -117,11 +146,13 @@ void DrawList::addTexture(SDL_Texture* texture, const SDL_Rect* src, const Affin
 void DrawList::flush() {
     if (indices_.empty()) {
         vertices_.clear();
+        ++flushes_;
         return;
     }
     SDL_SetRenderDrawBlendMode(r_, toSdl(blend_));
     SDL_RenderGeometry(r_, nullptr, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
     ++stats_.drawCalls;
+    ++flushes_;
     stats_.triangles += int(indices_.size() / 3);
     vertices_.clear();
     indices_.clear();

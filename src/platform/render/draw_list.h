@@ -7,7 +7,10 @@
 // cannot express, goes through textured geometry.
 //
 // The software renderer also leaves one-pixel gaps between triangles that share an
-// edge at fractional coordinates; on it, vertices are snapped to whole pixels.
+// edge at fractional coordinates; on it, vertices are snapped to whole pixels. It
+// blends each triangle through a temporary surface the size of the triangle's
+// bounds, so there opaque triangles are sent with blending off and rectangles as
+// filled rectangles.
 #pragma once
 
 #include "platform/render/affine.h"
@@ -66,10 +69,12 @@ private:
     void setBlend(BlendMode blend);
 
     SDL_Renderer* r_;
-    bool snap_ = false;
+    bool snap_ = false;  // the software renderer: see the file comment
     BlendMode blend_ = BlendMode::Alpha;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<SDL_Vertex> scratch_;
+    uint64_t flushes_ = 0;
     DrawStats stats_;
 };
 

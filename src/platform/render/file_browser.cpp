@@ -33,14 +33,8 @@ bool isFolder(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
-// Key repeat of our own: the input layer reports a key down once.
-struct Repeat {
-    SDL_Keycode key;
-    double since = -1, next = 0;
-};
-
 constexpr Color kBackdrop{0, 0, 0, 0.55f};
-constexpr Color kPanel{0.12f, 0.13f, 0.17f, 0.98f};
+constexpr Color kPanel{0.12f, 0.13f, 0.17f, 1};
 constexpr Color kPanelEdge{0.35f, 0.37f, 0.45f, 1};
 constexpr Color kListBack{0.08f, 0.09f, 0.12f, 1};
 constexpr Color kSelected{0.25f, 0.42f, 0.75f, 1};
@@ -281,10 +275,9 @@ void FileBrowser::handleKeys() {
         message_.clear();
     }
 
-    // Held navigation keys repeat after a pause.
-    static Repeat repeats[] = {{SDLK_UP}, {SDLK_DOWN}, {SDLK_PAGEUP}, {SDLK_PAGEDOWN}};
+    // Held navigation keys repeat after a pause (the input layer reports a key down once).
     const double now = Time::unscaledTime;
-    for (Repeat& r : repeats) {
+    for (Repeat& r : repeats_) {
         bool fire = false;
         if (in->getKeyDown(r.key) && !(alt && r.key == SDLK_UP)) {
             r.since = now;
@@ -350,6 +343,12 @@ void FileBrowser::handleMouse() {
 }
 
 // --- Drawing -------------------------------------------------------------------
+
+Rect FileBrowser::rowRect(int index) const {
+    int row = index - scroll_;
+    if (row < 0 || row >= last_.visibleRows || index >= int(entries_.size())) return {};
+    return {last_.list.x, last_.list.y + float(row) * last_.row, last_.list.w, last_.row};
+}
 
 FileBrowser::Layout FileBrowser::layoutFor(Vec2 out) const {
     Layout L;
@@ -421,7 +420,7 @@ void FileBrowser::drawOverlay(DrawList& list, Vec2 out, float) {
     text(list, folder_.string(), L.path, 15 * s, kDim);
 
     box(L.list, kListBack, 6 * s);
-    keepSelectionVisible();
+    scroll_ = std::clamp(scroll_, 0, std::max(0, int(entries_.size()) - L.visibleRows));
     for (int row = 0; row < L.visibleRows; ++row) {
         int i = scroll_ + row;
         if (i >= int(entries_.size())) break;

@@ -89,12 +89,21 @@ public:
     // --- Overlay
     void drawOverlay(DrawList& list, Vec2 outputSize, float pixelScale) override;
 
-private:
+    /// Where the parts were drawn last (output pixels); clicks are matched against it.
     struct Layout {
         float scale = 1;
         Rect panel, title, path, list, name, upButton, cancelButton, okButton, messageLine;
         float row = 28;
         int visibleRows = 1;
+    };
+    const Layout& lastLayout() const { return last_; }
+    /// The rectangle of entry `index` as last drawn; empty when it is scrolled out of view.
+    Rect rowRect(int index) const;
+
+private:
+    struct Repeat {
+        SDL_Keycode key;
+        double since = -1, next = 0;
     };
 
     void frame();
@@ -127,6 +136,7 @@ private:
     int lastClickIndex_ = -1;
     Layout last_;
     std::map<std::string, TextLayout> textCache_;
+    Repeat repeats_[4] = {{SDLK_UP}, {SDLK_DOWN}, {SDLK_PAGEUP}, {SDLK_PAGEDOWN}};
 };
 
 }  // namespace engine

@@ -56,10 +56,15 @@ public:
 
     /// Runs `n` frames; returns the picture of the last one.
     const Image& frame(int n = 1) {
+        step(n - 1);
         capture_ = true;
-        for (int i = 0; i < n; ++i) host->runFrame(*engine, *input);
+        host->runFrame(*engine, *input);
         capture_ = false;
         return last_;
+    }
+    /// Runs `n` frames without reading the picture back.
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) host->runFrame(*engine, *input);
     }
 
     /// Writes the last picture into the build directory for a person to look at.
