@@ -107,7 +107,13 @@ int runGame(const GameOptions& options) {
     if (options.offsetMs) run.inputOffset = float(*options.offsetMs) / 1000.f;
     else if (options.headless) run.inputOffset = 0;
     run.hitsounds = options.hitsounds;
-    if (options.headless) run.hostToAudioTime = [](double hostStamp) { return hostStamp; };
+    if (options.headless) {
+        // The offline mix follows the host clock sample for sample, except while the
+        // audio is paused: then the audio clock stands still and the host's goes on.
+        run.hostToAudioTime = [&audio](double hostStamp) {
+            return hostStamp - (audio.outputTime() - audio.audioTime());
+        };
+    }
     scrController::autoplayFromCommandLine = options.autoplay;
 
     const auto started = Clock::now();

@@ -25,10 +25,6 @@
 #include <cmath>
 
 namespace {
-// A run that autoplay pressed in keeps progress locked through the set-up of the
-// scene it travels to, so winning by autoplay never raises the highest level.
-bool g_previousRunAutoplayed = false;
-
 constexpr const char* kStateNames[] = {"Start", "Countdown", "Checkpoint", "PlayerControl", "Fail", "Fail2", "Won"};
 }  // namespace
 
@@ -91,7 +87,7 @@ void scrController::start() {
     // Progress stays locked while autoplay is on, and through the entry of a scene that
     // an autoplayed run travelled to; customLevel keeps its own lock.
     const bool autoplayNow = KrC::autoPlay() || autoplayFromCommandLine;
-    if (autoplayNow || g_previousRunAutoplayed) Persistence::LockProgress(ProgressLock::Autoplay);
+    if (autoplayNow || previousRunAutoplayed) Persistence::LockProgress(ProgressLock::Autoplay);
     else Persistence::UnlockProgress(ProgressLock::Autoplay);
     if (customLevel) Persistence::LockProgress(ProgressLock::CustomLevel);
     else Persistence::UnlockProgress(ProgressLock::CustomLevel);
@@ -112,7 +108,7 @@ void scrController::start() {
 
     savedDataSetup();
     RewindSetup();
-    g_previousRunAutoplayed = false;
+    previousRunAutoplayed = false;
     if (!autoplayNow) Persistence::UnlockProgress(ProgressLock::Autoplay);
 
     // --- Start, before the first frame
@@ -353,7 +349,7 @@ void scrController::checkpointUpdate() {
 
 void scrController::markAutoplay() {
     autoplayPressed_ = true;
-    g_previousRunAutoplayed = true;
+    previousRunAutoplayed = true;
     Persistence::LockProgress(ProgressLock::Autoplay);
 }
 

@@ -106,6 +106,9 @@ public:
     static inline float pitchadd = 0;
     /// Autoplay asked for on the command line: survives the start's reset of KrC.auto.
     static inline bool autoplayFromCommandLine = false;
+    /// The last run pressed by autoplay: progress stays locked through the set-up of
+    /// the scene it travels to, so winning by autoplay never raises the highest level.
+    static inline bool previousRunAutoplayed = false;
 
     // --- Desktop run options (set by the host of the run before the scene starts)
     /// Told when the song is scheduled and when the run ends.

@@ -1,0 +1,274 @@
+// The play controller through whole runs of small levels: when presses count, when a
+// run fails, checkpoints, pausing, and what is saved.
+#include "play_harness.h"
+
+#include "core/scrMisc.h"
+#include "platform/audio/audio_engine.h"
+
+#include <cmath>
+
+using namespace playtest;
+
+namespace {
+
+// Presses on the ideal time of floors 0 … count − 1, each as the planet reaches it.
+void pressFloorsOnTime(PlayHarness& h, int count, double error = 0) {
+    for (int k = 0; k < count; ++k) {
+        const int before = h.ctrl().currentSeqID;
+        h.pressAtSongTime(h.chosen().IdealHitTime() + error);
+        ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentSeqID > before || h.ctrl().runEnded(); }, 2000));
+    }
+}
+
+}  // namespace
+
+TEST(PlayController, ALateMissFailsInTheFirstFrameOneBeatPastTheNextFloor) {
+    // Floor 3 doubles the speed, so a miss there fails half a beat sooner.
+    struct Case {
+        int floorsPressed;
+        double beatsAfter;  // beats at the current speed past the next floor's entry time
+    };
+    for (int fps : {30, 60, 144})
+        for (Case c : {Case{0, 1}, Case{2, 1}, Case{3, 0.5}}) {
+            SCOPED_TRACE(testing::Message() << fps << " fps, " << c.floorsPressed << " floors pressed");
+            PlayHarness h(fps);
+            h.load(Level("RRRMRRRRRRRR", 100));
+            ASSERT_TRUE(h.untilScheduled());
+            pressFloorsOnTime(h, c.floorsPressed);
+            const scrFloor& next = h.floor(c.floorsPressed + 1);
+            const double limit = double(next.entryTime) + 0.6 * c.beatsAfter;
+            double lastBelow = -1e9;
+            ASSERT_TRUE(h.runUntil([&] {
+                if (h.ctrl().currentState == States::PlayerControl) lastBelow = h.songPos();
+                return h.ctrl().currentState == States::Fail;
+            }));
+            EXPECT_GT(h.songPos(), limit);
+            EXPECT_LE(lastBelow, limit);
+            EXPECT_LE(h.songPos() - limit, 1.0 / fps + 1e-6);
+            EXPECT_EQ(h.ctrl().currentSeqID, c.floorsPressed);
+        }
+}
+
+TEST(PlayController, TheSpecExampleFailsJustPastTenPointSix) {
+    // bpm 100, speed 1, the next floor entered at 10.0 s: the run fails in the first
+    // frame past 10.6 s. Floor 1 is entered at 2.4 s, floor 13 twelve beats later at
+    // 9.6 s, and its 120° turn takes two thirds of a beat: floor 14 at 10.0 s.
+    PlayHarness h;
+    h.load(Level("RRRRRRRRRRRRRTTTTT", 100));
+    ASSERT_TRUE(h.untilScheduled());
+    int k = 0;
+    while (std::fabs(h.floor(k + 1).entryTime - 10.f) > 1e-4f) ++k;
+    pressFloorsOnTime(h, k);
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentState == States::Fail; }));
+    EXPECT_GT(h.songPos(), 10.6);
+    EXPECT_LE(h.songPos(), 10.6 + 1.0 / 60 + 1e-6);
+}
+
+TEST(PlayController, AutoplayWinsEveryFloorPerfectAndIgnoresThePlayer) {
+    PlayHarness h;
+    scrController::autoplayFromCommandLine = true;
+    h.load(Level("RRRRDDRRUURRRRRR", 110));
+    ASSERT_TRUE(h.untilScheduled());
+    // Mashing the key meanwhile changes nothing.
+    for (int i = 0; i < 40; ++i) h.pressAtSongTime(2.0 + i * 0.13);
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().runEnded(); }));
+    EXPECT_EQ(h.ctrl().currentState, States::Won);
+    const auto& tally = h.ctrl().mistakesManager;
+    EXPECT_EQ(int(tally.hitMargins.size()), h.ctrl().floorCount() - 1);
+    EXPECT_EQ(tally.GetHits(HitMargin::Perfect), h.ctrl().floorCount() - 1);
+    EXPECT_TRUE(h.ctrl().autoplayPressed());
+}
+
+TEST(PlayController, OnTheLastFloorNoPressIsJudgedAndNothingFails) {
+    PlayHarness h;
+    h.load(Level("RRR", 100));
+    ASSERT_TRUE(h.untilScheduled());
+    pressFloorsOnTime(h, 3);
+    ASSERT_EQ(h.ctrl().currentState, States::Won);
+    const size_t judged = h.ctrl().mistakesManager.hitMargins.size();
+    h.pressAtSongTime(h.songPos() + 0.3);
+    h.frames(400);
+    EXPECT_EQ(h.ctrl().mistakesManager.hitMargins.size(), judged);
+    EXPECT_EQ(h.ctrl().currentState, States::Won);
+}
+
+TEST(PlayController, ACheckpointStartHandsOverOnTheThirdFloorAfterIt) {
+    PlayHarness h;
+    GCS::checkpointNum = 10;
+    h.load(Level("RRRRRRRRRRRRRRRRRRRRRRRR", 100));
+    ASSERT_TRUE(h.untilScheduled());
+    EXPECT_EQ(h.ctrl().currentState, States::Checkpoint);
+    EXPECT_EQ(h.ctrl().currentSeqID, 10);
+    EXPECT_EQ(h.chosen().currfloor, &h.floor(10));
+    int handedOverOn = -1;
+    ASSERT_TRUE(h.runUntil([&] {
+        if (h.ctrl().currentState == States::PlayerControl && handedOverOn < 0) handedOverOn = h.ctrl().currentSeqID;
+        return handedOverOn >= 0;
+    }, 2000));
+    EXPECT_EQ(handedOverOn, 13);
+    // The first three floors were played for the player, on time.
+    EXPECT_EQ(h.ctrl().mistakesManager.GetHits(HitMargin::Perfect), 3);
+}
+
+TEST(PlayController, ReservedKeysVoidTheirFrameAndSeveralPressesAreJudgedInOrder) {
+    PlayHarness h;
+    h.load(Level("RRRRRRRRRR", 100));
+    ASSERT_TRUE(h.untilScheduled());
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentState == States::PlayerControl; }));
+    // Tab (reserved) and Space in the same frame: no press at all.
+    const double t = h.chosen().IdealHitTime();
+    h.pressAtSongTime(t, SDLK_TAB);  // the same moment: the same frame
+    h.pressAtSongTime(t);
+    h.frames(4);
+    EXPECT_EQ(h.ctrl().currentSeqID, 0);
+    EXPECT_TRUE(h.ctrl().mistakesManager.hitMargins.empty());
+
+    // Floors 2 to 5 last 0.15 s and a frame 0.25 s: four presses within 0.45 s fall
+    // in at most three frames, so some frame sees two, each judged at its own moment
+    // on its own floor.
+    PlayHarness h2(4);
+    h2.load(Level("RRNRNRNRNRRR", 100));
+    ASSERT_TRUE(h2.untilScheduled());
+    for (int k = 1; k <= 8; ++k) h2.pressAtSongTime(h2.floor(k).entryTime);
+    int most = 0, last = 0;
+    ASSERT_TRUE(h2.runUntil([&] {
+        int now = h2.ctrl().currentSeqID;
+        most = std::max(most, now - last);
+        last = now;
+        return now >= 8;
+    }, 200));
+    EXPECT_GE(most, 2);
+    EXPECT_EQ(h2.ctrl().mistakesManager.GetHits(HitMargin::Perfect), 8);
+}
+
+TEST(PlayController, FrameTimeJudgmentAgreesWhenThePressFallsOnAFrame) {
+    // Presses stamped exactly at frame starts: judging at the press and at the frame
+    // gives the same judgments.
+    std::vector<HitMargin> results[2];
+    for (bool atFrame : {false, true}) {
+        PlayHarness h(50);
+        GCS::judgePressAtFrame = atFrame;
+        h.load(Level("RRRRRRRR", 100));
+        ASSERT_TRUE(h.untilScheduled());
+        const double errors[] = {0.04, -0.06, 0.1, 0.0, -0.14};
+        for (double e : errors) {
+            const int before = h.ctrl().currentSeqID;
+            double audio = h.cond().AudioTimeOfSongTime(h.chosen().IdealHitTime() + e);
+            double onFrame = std::round(audio * 50) / 50;  // a frame start of the 50 fps host
+            h.keyAt(onFrame);
+            ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentSeqID > before; }, 300));
+        }
+        results[atFrame] = h.ctrl().mistakesManager.hitMargins;
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0].size(), 5u);
+}
+
+TEST(PlayController, EscapePausesTheClockAndAPressWithItDoesNotCount) {
+    PlayHarness h;
+    h.load(Level("RRRRRRRRRR", 100));
+    ASSERT_TRUE(h.untilScheduled());
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentState == States::PlayerControl; }));
+    const double t = h.chosen().IdealHitTime();
+    h.pressAtSongTime(t, SDLK_ESCAPE);
+    h.pressAtSongTime(t);
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().paused; }, 200));
+    h.frame();
+    EXPECT_EQ(h.ctrl().currentSeqID, 0);
+    EXPECT_EQ(engine::Time::timeScale, 0);
+    EXPECT_TRUE(engine::AudioEngine::current()->paused());
+    // While paused the song stands still and nothing fails, however long.
+    const double at = h.songPos();
+    h.frames(600);
+    EXPECT_NEAR(h.songPos(), at, 0.05);
+    EXPECT_EQ(h.ctrl().currentState, States::PlayerControl);
+    // Escape again resumes and the run goes on from where it stood.
+    h.keyAt(h.host().now() + 0.001, SDLK_ESCAPE);
+    ASSERT_TRUE(h.runUntil([&] { return !h.ctrl().paused; }, 10));
+    EXPECT_EQ(engine::Time::timeScale, 1);
+    // The planet is a little past floor 0's exit: a press right now is accepted late.
+    h.pressAtSongTime(h.songPos() + 0.01);
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentSeqID == 1; }, 10));
+    pressFloorsOnTime(h, 2);
+    EXPECT_EQ(h.ctrl().currentSeqID, 3);
+    EXPECT_EQ(h.ctrl().mistakesManager.hitMargins.size(), 3u);
+}
+
+TEST(PlayController, LosingFocusMidLevelPauses) {
+    PlayHarness h;
+    h.load(Level("RRRRRRRRRR", 100));
+    ASSERT_TRUE(h.untilScheduled());
+    h.ctrl().OnFocusChanged(false);
+    EXPECT_TRUE(h.ctrl().paused);
+    h.frames(300);
+    EXPECT_NE(h.ctrl().currentState, States::Fail);
+    h.ctrl().OnFocusChanged(true);  // coming back does not resume by itself
+    EXPECT_TRUE(h.ctrl().paused);
+}
+
+TEST(PlayController, KeysMashedDuringTheCountdownAreNotJudged) {
+    PlayHarness h;
+    h.load(Level("RRRRRRRRRR", 100));
+    ASSERT_TRUE(h.untilScheduled());
+    ASSERT_EQ(h.ctrl().currentState, States::Countdown);
+    for (int i = 0; i < 30; ++i) h.pressAtSongTime(-0.5 + i * 0.07, SDL_Keycode('a' + i % 26));
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentState == States::PlayerControl; }));
+    EXPECT_TRUE(h.ctrl().mistakesManager.hitMargins.empty());
+    pressFloorsOnTime(h, 2);
+    EXPECT_EQ(h.ctrl().mistakesManager.GetHits(HitMargin::Perfect), 2);
+}
+
+TEST(PlayController, ALevelWhoseSongDoesNotLoadPlaysSilentWithAWarning) {
+    engine::log::Capture log;
+    PlayHarness h;
+    PlaySource src;
+    src.scene = Level("RRRRRR", 100, "silent");
+    src.songPath = "/nonexistent/song.ogg";
+    PlayRunOptions o = h.options;
+    h.engine().registerScene("silent", [src, o](engine::Scene& s) { BuildPlayScene(s, src, o); });
+    h.engine().loadScene("silent");
+    h.frame();
+    EXPECT_GE(log.count(engine::LogLevel::Warning, "/nonexistent/song.ogg"), 1);
+    ASSERT_TRUE(h.untilScheduled());
+    pressFloorsOnTime(h, 6);
+    EXPECT_EQ(h.ctrl().currentState, States::Won);
+}
+
+TEST(PlayController, AutoplayNeverWritesProgressAndAPlayedBossWinDoes) {
+    for (bool autoplay : {true, false}) {
+        SCOPED_TRACE(autoplay ? "autoplay" : "played");
+        PlayHarness h;
+        scrController::autoplayFromCommandLine = autoplay;
+        LevelSceneData d = Level("RRRRRR", 100, "1-X");
+        d.controller.isbosslevel = true;
+        h.load(d);
+        ASSERT_TRUE(h.untilScheduled());
+        if (!autoplay) pressFloorsOnTime(h, 6);
+        ASSERT_TRUE(h.runUntil([&] { return h.ctrl().runEnded(); }));
+        ASSERT_EQ(h.ctrl().currentState, States::Won);
+        EXPECT_EQ(h.prefs().hasKey("percentCompletion00"), !autoplay);
+        EXPECT_EQ(h.prefs().hasKey("maxlevel"), !autoplay);
+        EXPECT_EQ(h.prefs().hasKey("currentLevel"), !autoplay);
+        if (!autoplay) {
+            EXPECT_EQ(Persistence::GetPercentCompletion(0), 1.f);
+            EXPECT_EQ(h.ctrl().endLevelType, EndLevelType::FirstWin);
+        }
+    }
+}
+
+TEST(PlayController, ASavedCurrentLevelOutOfRangeIsNotTrusted) {
+    PlayHarness h;
+    LevelSceneData d = Level("RRR", 100, "1-1");
+    h.load(d);
+    EXPECT_EQ(h.prefs().getInt("currentLevel"), 1);  // index 0, stored plus one
+    // A damaged store: the travel to the last level played falls back to a level
+    // that exists, and entering it saves a sound value over the bad one.
+    h.prefs().setInt("currentLevel", 999);
+    scrController* before = &h.ctrl();
+    h.ctrl().portalDestination = PortalDestination::LastLevelPlayed;
+    h.ctrl().PortalTravelAction(-999);
+    h.frames(2);
+    EXPECT_NE(&h.ctrl(), before);
+    EXPECT_EQ(h.ctrl().levelName, "1-1");
+    EXPECT_EQ(h.prefs().getInt("currentLevel"), 1);
+}
