@@ -76,6 +76,8 @@ bool KrConstants::parse(std::string_view text, KrConstants& out, std::string* er
     readText(o, "koreanFont", out.koreanFont);
     readText(o, "japaneseFont", out.japaneseFont);
     readText(o, "blurEffectConeTap", out.blurEffectConeTap);
+    readText(o, "discordInviteUrl", out.discordInviteUrl);
+    readText(o, "qqGroupUrl", out.qqGroupUrl);
     if (auto it = o.find("worldColourScheme"); it != o.end() && it->is_array()) {
         out.worldColourScheme.clear();
         for (const auto& s : *it) {

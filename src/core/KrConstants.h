@@ -36,6 +36,8 @@ public:
     std::string latinFont, chineseSimplifiedFont, chineseTraditionalFont, koreanFont, japaneseFont;
     std::vector<ColourScheme> worldColourScheme;
     std::string blurEffectConeTap;  ///< name of the blur shader
+    /// Invitation pages of the players' chat groups, opened from the pause menu.
+    std::string discordInviteUrl, qqGroupUrl;
     ColourSchemeHitMargin hitMarginColours;
 
     /// The shared record, loaded from the resource on first access (values as stored).

@@ -65,6 +65,10 @@ public:
     static constexpr std::string_view keyVisualOffset = "offset_v";
     static constexpr std::string_view keyDifficulty = "difficulty";
     static constexpr std::string_view keyLastUsedFolder = "lastUsedFolder";
+    /// The desktop window mode the settings menu keeps across runs (PauseMenuScreen.h):
+    /// full screen as 1 or 0, and the resolution as "WIDTHxHEIGHT@REFRESH".
+    static constexpr std::string_view keyWindowFullscreen = "windowFullscreen";
+    static constexpr std::string_view keyWindowResolution = "windowResolution";
 
     /// "offset" of a player who never calibrated (the default when absent).
     static constexpr float offsetNeverCalibrated = 999.f;
