@@ -1,0 +1,111 @@
+#include "fx/BackgroundView.h"
+
+#include "core/scrConductor.h"
+#include "fx/DrawOrder.h"
+#include "level/scrVfx.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+#include <cmath>
+#include <random>
+
+using engine::Color;
+using engine::Vec2;
+
+namespace {
+
+constexpr float kViewHeight = 10;  // view-space units over the screen's height
+constexpr float kTile = 20;        // stars repeat every this many view units
+
+float wrap(float v, float size) {
+    float m = std::fmod(v, size);
+    return m < 0 ? m + size : m;
+}
+
+Color mix(Color a, Color b, float t) { return Color::lerp(a, b, t); }
+
+}  // namespace
+
+void BackgroundView::awake() {
+    setOrderInLayer(DrawOrder::Background);
+    handle("OnBeat", [this](const engine::Message&) { OnBeat(); });
+    gameObject().addTag("Beat");
+    std::mt19937 rng(977);
+    std::uniform_real_distribution<float> u(0, 1);
+    stars_.reserve(StarCount);
+    for (int i = 0; i < StarCount; ++i) {
+        float big = u(rng);
+        stars_.push_back({{u(rng) * kTile, u(rng) * kTile}, 0.012f + 0.03f * big * big, 0.25f + 0.55f * u(rng),
+                          u(rng) * 6.28f, 0.6f + 1.6f * u(rng)});
+    }
+    nebulae_ = {
+        {{-5.5f, 2.6f}, 6.5f, 0.35f, 0.0f, 0.16f, 0},
+        {{6.0f, -2.8f}, 7.5f, 0.28f, 1.7f, 0.14f, 0},
+        {{2.5f, 3.6f}, 4.5f, 0.45f, 3.1f, 0.07f, 1},
+        {{-3.0f, -3.8f}, 4.0f, 0.4f, 4.4f, 0.05f, 2},
+    };
+}
+
+void BackgroundView::start() { vfx_ = scrVfx::instance(scene()); }
+
+void BackgroundView::OnBeat() {
+    beat_ = 1;
+    if (scrConductor* c = scrConductor::instance(); c && c->crotchet > 0) beatLength_ = float(c->crotchet);
+}
+
+void BackgroundView::update() {
+    float dt = float(engine::Time::deltaTime);
+    beat_ = std::max(0.f, beat_ - dt / std::max(0.05f, beatLength_));
+}
+
+void BackgroundView::drawShape(engine::DrawContext& ctx, const engine::Shape& shape, Vec2 pixel, float ppu, Color c,
+                               engine::BlendMode blend) {
+    int lod = engine::shapeLod(shape, ppu);
+    engine::Affine2 m{ppu, 0, 0, -ppu, pixel.x, pixel.y};
+    ctx.list.addMesh(*engine::cachedMesh(shape, lod), m, c, Color::white(), blend);
+}
+
+void BackgroundView::draw(engine::DrawContext& ctx, const engine::Affine2&) {
+    if (!ctx.camera) return;
+    const ColourScheme scheme = vfx_ ? vfx_->currentColourScheme : scrVfx::DefaultColourScheme();
+    const engine::Rect& vp = ctx.viewport;
+    const float ppu = vp.h / kViewHeight;
+    const Vec2 centre{vp.x + vp.w * 0.5f, vp.y + vp.h * 0.5f};
+    const engine::GameObject& cam = ctx.camera->gameObject();
+    // The camera's glide in view space (its own turn removed), and the turn itself.
+    const float camTurn = cam.rotation();
+    const Vec2 camPos = cam.position().rotated(-camTurn);
+    const float time = float(engine::Time::time);
+    auto toPixels = [&](Vec2 view) {
+        Vec2 r = view.rotated(-camTurn * 0.15f);  // the sky turns a little with the world
+        return Vec2{centre.x + r.x * ppu, centre.y - r.y * ppu};
+    };
+
+    // A soft light in the middle: the centre of the screen lifts from the background.
+    Color lift = mix(scheme.colourBg, scheme.colourBarsIdle, 0.55f);
+    drawShape(ctx, engine::GlowShape{9.5f, 0.5f, 1.6f}, centre, ppu, lift.withAlpha(0.55f), engine::BlendMode::Alpha);
+
+    const float beat = beat_ * beat_;
+    for (const Nebula& n : nebulae_) {
+        Color c = n.colour == 0 ? scheme.colourBarsIdle : n.colour == 1 ? scheme.colourBarsHit : scheme.colourBarsMiss;
+        Vec2 drift{std::sin(time * 0.05f * n.drift + n.phase) * 1.2f, std::cos(time * 0.04f * n.drift + n.phase) * 0.8f};
+        Vec2 at = n.base + drift - camPos * NebulaParallax;
+        float alpha = n.alpha * (1 + 0.6f * beat);
+        drawShape(ctx, engine::GlowShape{n.radius, 0, 2.2f}, toPixels(at), ppu, c.withAlpha(alpha),
+                  engine::BlendMode::Additive);
+    }
+
+    // Stars: a tile of view space repeated around the screen, drifting against the glide.
+    const float halfW = vp.w / ppu * 0.5f + 0.5f, halfH = kViewHeight * 0.5f + 0.5f;
+    const Color starColour = mix(scheme.colourText, scheme.colourBarsIdle, 0.25f);
+    for (const Star& s : stars_) {
+        float x = wrap(s.base.x - camPos.x * StarParallax, kTile) - kTile * 0.5f;
+        float y = wrap(s.base.y - camPos.y * StarParallax, kTile) - kTile * 0.5f;
+        if (std::fabs(x) > halfW + 2 || std::fabs(y) > halfH + 2) continue;
+        float twinkle = 0.65f + 0.35f * std::sin(time * s.speed + s.phase);
+        drawShape(ctx, engine::CircleShape{s.radius}, toPixels({x, y}), ppu,
+                  starColour.withAlpha(s.alpha * twinkle * (1 + 0.4f * beat)), engine::BlendMode::Additive);
+    }
+}

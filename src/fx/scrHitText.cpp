@@ -1,0 +1,165 @@
+#include "fx/scrHitText.h"
+
+#include "core/KrConstants.h"
+#include "fx/DrawOrder.h"
+#include "fx/scrCamera.h"
+#include "platform/ease.h"
+#include "platform/render/camera.h"
+#include "platform/render/font.h"
+#include "platform/render/text_mesh.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kTextSize = 0.46f;        // em size, world units
+constexpr float kPopScale = 1.22f;        // the text appears a little large and settles
+constexpr float kPopDuration = 0.14f;
+constexpr float kRise = 0.28f;            // drifts up the screen this far over its life
+constexpr engine::Color kOutline = engine::Color::hexa(0x0b0c18d0);
+
+constexpr std::array<const char*, 7> kEnglish{"Too Early!", "Early!", "Early Perfect", "Perfect!",
+                                              "Late Perfect", "Late!", "Too Late!"};
+
+// Rotation of the view the text should face: the game camera's, else the main camera's.
+float viewRotation() {
+    if (scrCamera* c = scrCamera::instance()) return c->gameObject().rotation();
+    if (engine::Camera* m = engine::Camera::main()) return m->gameObject().rotation();
+    return 0;
+}
+
+}  // namespace
+
+std::string scrHitText::TextFor(HitMargin margin) {
+    std::string key = "HitMargin." + std::string(HitMarginName(margin));
+    if (localize) {
+        std::string found = localize(key);
+        if (!found.empty() && found != key) return found;
+    }
+    size_t i = size_t(margin);
+    return i < kEnglish.size() ? kEnglish[i] : std::string();
+}
+
+engine::Color scrHitText::ColourFor(HitMargin margin) {
+    const ColourSchemeHitMargin& c = KrConstants::data().hitMarginColours;
+    switch (margin) {
+        case HitMargin::TooEarly: return c.colourTooEarly;
+        case HitMargin::VeryEarly: return c.colourVeryEarly;
+        case HitMargin::EarlyPerfect: return c.colourLittleEarly;
+        case HitMargin::Perfect: return c.colourPerfect;
+        case HitMargin::LatePerfect: return c.colourLittleLate;
+        case HitMargin::VeryLate: return c.colourVeryLate;
+        case HitMargin::TooLate: return c.colourTooLate;
+    }
+    return engine::Color::white();
+}
+
+void scrHitText::Init(HitMargin margin) {
+    hitMargin = margin;
+    canvas = &gameObject();
+    if (!text) {
+        engine::GameObject& t = scene().createObject("Text", canvas);
+        text = &t.addComponent<engine::TextMesh>();
+        text->setOrderInLayer(DrawOrder::HitText);
+    }
+    text->font = engine::Font::family(KrConstants::data().latinFont.empty() ? "Noto Sans"
+                                                                              : KrConstants::data().latinFont);
+    text->text = TextFor(margin);
+    text->color = ColourFor(margin);
+    text->size = kTextSize;
+    text->bold = true;
+    text->outlineWidth = 0.035f;
+    text->outlineColor = kOutline;
+    text->richText = false;
+    Hide();
+}
+
+void scrHitText::Show(engine::Vec2 position, float angle) {
+    timer = 0;
+    origin_ = position;
+    canvas->setActive(true);
+    dead = false;
+    baseRotation_ = viewRotation();
+    // A Perfect press stands straight; any other tilts with its error.
+    tilt_ = hitMargin == HitMargin::Perfect ? 0.f : angle * 20.f;
+    apply();
+}
+
+void scrHitText::Hide() {
+    dead = true;
+    timer = 0;
+    if (canvas) canvas->setActive(false);
+}
+
+void scrHitText::apply() {
+    engine::GameObject& t = text->gameObject();
+    float rise = engine::evaluate(engine::Ease::OutQuad, timer / Lifetime) * kRise;
+    // Up the screen: the view's up direction in the world.
+    canvas->localPosition = origin_ + engine::Vec2{0, rise}.rotated(baseRotation_);
+    t.localRotation = baseRotation_ + tilt_ * engine::evaluate(engine::Ease::OutQuad, timer / TiltDuration);
+    float pop = 1 + (kPopScale - 1) * (1 - engine::evaluate(engine::Ease::OutCubic, timer / kPopDuration));
+    t.localScale = {pop, pop};
+    float fade = timer <= FadeDelay ? 0.f : engine::evaluate(engine::Ease::OutQuad, (timer - FadeDelay) / FadeDuration);
+    text->color.a = 1 - fade;
+}
+
+void scrHitText::update() {
+    if (dead) return;
+    timer += float(engine::Time::deltaTime);
+    if (timer > Lifetime) {
+        Hide();
+        return;
+    }
+    apply();
+}
+
+// --- Pool
+
+namespace {
+scrHitTextPool* g_pool = nullptr;
+}
+
+void scrHitTextPool::awake() {
+    g_pool = this;
+    for (int m = 0; m < 7; ++m) {
+        std::vector<scrHitText*>& list = texts_[size_t(m)];
+        list.reserve(PerJudgment);
+        for (int i = 0; i < PerJudgment; ++i) {
+            engine::GameObject& o = scene().createObject("HitText", &gameObject());
+            auto& t = o.addComponent<scrHitText>();
+            t.Init(HitMargin(m));
+            list.push_back(&t);
+        }
+    }
+}
+
+bool scrHitTextPool::Show(HitMargin margin, engine::Vec2 position, float angle) {
+    size_t m = size_t(margin);
+    if (m >= texts_.size()) return false;
+    for (scrHitText* t : texts_[m])
+        if (t->dead) {
+            t->Show(position, angle);
+            return true;
+        }
+    return false;
+}
+
+int scrHitTextPool::inUse() const {
+    int n = 0;
+    for (const auto& list : texts_)
+        for (const scrHitText* t : list) n += t->dead ? 0 : 1;
+    return n;
+}
+
+void scrHitTextPool::HideAll() {
+    for (auto& list : texts_)
+        for (scrHitText* t : list) t->Hide();
+}
+
+scrHitTextPool* scrHitTextPool::instance() { return g_pool; }
+
+void scrHitTextPool::onDestroy() {
+    if (g_pool == this) g_pool = nullptr;
+}

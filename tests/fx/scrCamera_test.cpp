@@ -1,0 +1,258 @@
+// The game camera: the glide to the pivot planet, the rotation and colour timers,
+// the size pulse and zooms, and what a held size key freezes.
+#include "fx_fixture.h"
+
+#include "fx/scrCamera.h"
+#include "level/scrVfx.h"
+#include "platform/render/camera.h"
+#include "platform/scene.h"
+
+#include <cmath>
+
+namespace {
+
+// Spherical interpolation written the textbook way (sines of the split angle), to
+// check the camera's own construction against.
+fx::Vec3 textbookSlerp(fx::Vec3 a, fx::Vec3 b, double t) {
+    double la = a.length(), lb = b.length();
+    double c = (double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z) / (la * lb);
+    double theta = std::acos(std::clamp(c, -1.0, 1.0));
+    double wa = std::sin((1 - t) * theta) / std::sin(theta), wb = std::sin(t * theta) / std::sin(theta);
+    double x = wa * a.x / la + wb * b.x / lb, y = wa * a.y / la + wb * b.y / lb, z = wa * a.z / la + wb * b.z / lb;
+    double len = la + (lb - la) * t;
+    return {float(x * len), float(y * len), float(z * len)};
+}
+
+void expectNear(fx::Vec3 got, fx::Vec3 want, float tol, const char* what) {
+    EXPECT_NEAR(got.x, want.x, tol) << what;
+    EXPECT_NEAR(got.y, want.y, tol) << what;
+    EXPECT_NEAR(got.z, want.z, tol) << what;
+}
+
+// The picture only sees x and y; a glide cut short leaves the depth where it was
+// (a new target keeps the camera's present depth).
+void expectOnScreen(fx::Vec3 got, engine::Vec2 want, float tol, const char* what) {
+    EXPECT_NEAR(got.x, want.x, tol) << what;
+    EXPECT_NEAR(got.y, want.y, tol) << what;
+}
+
+void expectColour(engine::Color got, engine::Color want, const char* what) {
+    EXPECT_NEAR(got.r, want.r, 1e-5f) << what;
+    EXPECT_NEAR(got.g, want.g, 1e-5f) << what;
+    EXPECT_NEAR(got.b, want.b, 1e-5f) << what;
+    EXPECT_NEAR(got.a, want.a, 1e-5f) << what;
+}
+
+class CameraTest : public FxFixture {
+protected:
+    CameraTest() {
+        addConductor(120);  // crotchet 0.5 s: a glide takes 1 s
+        camObj = &scene->createObject("Camera");
+        cam = &camObj->addComponent<scrCamera>();
+        frame();  // before-first-frame set-up
+    }
+    float size() const { return cam->camobj->orthographicSize; }
+
+    engine::GameObject* camObj = nullptr;
+    scrCamera* cam = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CameraTest, AHitGlidesAlongTheSphericalPathAndArrivesAfterTwoBeats) {
+    const fx::Vec3 from{0, 0, scrCamera::CameraZ}, planet{3, 1.5f, scrCamera::CameraZ};
+    cam->FollowAfterHit(planet.xy());
+    run(0.5);
+    fx::Vec3 half = cam->currentPosition();
+    expectNear(half, textbookSlerp(from, planet, 0.5), 1e-3f, "half way after one beat");
+    // The camera plane lies behind the world, so the path bends off the straight line.
+    fx::Vec3 straight = fx::Vec3::lerp(from, planet, 0.5f);
+    EXPECT_GT((half - straight).length(), 1e-3f) << "the glide is not a straight line";
+    run(0.5);
+    expectNear(cam->currentPosition(), planet, 1e-4f, "on the planet after two beats");
+    run(1);
+    expectNear(cam->currentPosition(), planet, 1e-4f, "and it stays there");
+}
+
+TEST_F(CameraTest, ASecondHitRestartsFromWhereTheCameraIsShakeIncluded) {
+    cam->FollowAfterHit({4, 0});
+    run(0.5);
+    cam->shake = {0.3f, -0.2f, 0};
+    frame();
+    fx::Vec3 shaken = cam->currentPosition();
+    cam->FollowAfterHit({4, 4});
+    EXPECT_EQ(cam->frompos, shaken) << "the new glide starts at the shaken position";
+    cam->shake = {};
+    run(1.0);
+    expectOnScreen(cam->currentPosition(), {4, 4}, 1e-4f, "then reaches the new planet");
+}
+
+TEST_F(CameraTest, TheOffsetAndTheOriginSwitchMoveTheTarget) {
+    cam->SetXOffset(1);
+    cam->SetYOffset(3);
+    cam->FollowAfterHit({2, 0});
+    run(1.2);
+    expectNear(cam->currentPosition(), {3, 3, scrCamera::CameraZ}, 1e-4f, "planet plus offset");
+    cam->moveToOrigin = true;
+    cam->Refocus({9, 9});
+    run(1.2);
+    expectOnScreen(cam->currentPosition(), {1, 3}, 1e-4f, "origin plus offset wins over the refocus");
+}
+
+TEST_F(CameraTest, ViewObjectInstantJumpsWithoutTouchingTheGlideClock) {
+    run(0.3);
+    float clock = cam->timer;
+    cam->offset = {0, 2, 0};
+    cam->ViewObjectInstant({5, 5}, true);
+    EXPECT_EQ(cam->currentPosition(), (fx::Vec3{5, 7, scrCamera::CameraZ}));
+    EXPECT_EQ(cam->timer, clock);
+    cam->ViewObjectInstant({5, 5}, false);
+    EXPECT_EQ(cam->currentPosition(), (fx::Vec3{5, 5, scrCamera::CameraZ}));
+}
+
+TEST_F(CameraTest, APulseSnapsInAndReturnsLinearlyToTheRestingSize) {
+    cam->FollowAfterHit({1, 0});
+    frame(0);
+    EXPECT_FLOAT_EQ(size(), 5 - 0.2f) << "snapped in by the pulse magnitude";
+    run(0.5);
+    EXPECT_NEAR(size(), 5 - 0.1f, 1e-3f) << "half way back after half the pulse";
+    run(0.6);
+    EXPECT_FLOAT_EQ(size(), 5);
+}
+
+TEST_F(CameraTest, WithPulsingOffAHitMovesButDoesNotZoom) {
+    cam->isPulsing = false;
+    cam->FollowAfterHit({2, 0});
+    run(0.25);
+    EXPECT_FLOAT_EQ(size(), 5);
+    EXPECT_GT(cam->currentPosition().x, 0.1f) << "the glide still runs";
+}
+
+TEST_F(CameraTest, ZoomOutAfterAPulseTweensToOneHundredOverTenSeconds) {
+    GCS::DisableAllZooming = false;
+    cam->Pulse();
+    cam->ZoomOut();
+    EXPECT_TRUE(cam->isZoomingOut);
+    run(5);
+    EXPECT_NEAR(size(), 4.8f + (100 - 4.8f) * 0.5f, 0.05f);
+    run(6);
+    EXPECT_FLOAT_EQ(size(), 100);
+}
+
+TEST_F(CameraTest, ZoomOutDoesNothingWhileZoomingIsDisabled) {
+    GCS::DisableAllZooming = true;
+    cam->ZoomOut();
+    run(2);
+    EXPECT_FALSE(cam->isZoomingOut);
+    EXPECT_FLOAT_EQ(size(), 5);
+}
+
+TEST_F(CameraTest, SizeOperationsSetTheirTweens) {
+    cam->setCamSizeLerp(4, 8, 2);
+    run(1);
+    EXPECT_NEAR(size(), 6, 1e-3f);
+    cam->setCamSizeSmooth(10, 4);
+    EXPECT_FLOAT_EQ(cam->fromsize, 6.f) << "starts from the present size";
+    EXPECT_FLOAT_EQ(cam->camsizenormal, 10);
+    cam->setCamSizeSmooth(3, scrCamera::KeepDuration);
+    EXPECT_FLOAT_EQ(cam->sizeTweenTime, 4) << "the sentinel keeps the previous duration";
+    cam->setNewCamSizeNormal(7, false);
+    run(0.1);
+    EXPECT_FLOAT_EQ(size(), 7);
+    cam->userSizeMultiplier = 2;
+    run(0.1);
+    EXPECT_FLOAT_EQ(size(), 14) << "the user's zoom applies on top";
+}
+
+TEST_F(CameraTest, RotateSmoothAddsToTheTargetAndTurnsLinearlyOverItsDuration) {
+    cam->RotateSmooth(30);
+    run(1);
+    cam->RotateSmooth(30);
+    EXPECT_FLOAT_EQ(cam->torot, 60) << "added to the previous target, not the present angle";
+    float start = cam->fromrot;
+    EXPECT_NEAR(start, 6, 0.05f) << "one fifth of the first turn";
+    run(2.5);
+    EXPECT_NEAR(camObj->localRotation, start + (60 - start) * 0.5f, 0.05f);
+    run(3);
+    EXPECT_FLOAT_EQ(camObj->localRotation, 60);
+}
+
+TEST_F(CameraTest, FlashBgFadesFromTheColourToTheSchemeBackground) {
+    auto& vfx = scene->createObject("Vfx").addComponent<scrVfx>();
+    vfx.currentColourScheme.colourBg = engine::Color::hex(0x102030);
+    cam->coldur = 1;
+    cam->FlashBg(engine::Color{0, 1, 0, 1});
+    run(0.5);
+    engine::Color c = cam->camobj->backgroundColor;
+    EXPECT_NEAR(c.g, (1 + 0x20 / 255.f) / 2, 0.02f);
+    EXPECT_NEAR(c.r, 0x10 / 255.f / 2, 0.02f);
+    run(0.6);
+    expectColour(cam->camobj->backgroundColor, vfx.currentColourScheme.colourBg, "the fade ends on the scheme");
+    cam->FlashBg();
+    EXPECT_EQ(cam->fromcol, engine::Color::white()) << "white when no colour is given";
+    vfx.currentColourScheme.colourBg = engine::Color::hex(0x405060);
+    cam->SetBgColour();
+    frame();
+    expectColour(cam->camobj->backgroundColor, vfx.currentColourScheme.colourBg, "lands at once");
+}
+
+TEST_F(CameraTest, HoldingTheSizeKeyFreezesPositionRotationAndColourButNotSize) {
+    cam->FollowAfterHit({3, 0});
+    cam->RotateSmooth(45);
+    cam->FlashBg(engine::Color{1, 0, 0, 1});
+    run(0.2);
+    fx::Vec3 p = cam->currentPosition();
+    float r = camObj->localRotation;
+    engine::Color c = cam->camobj->backgroundColor;
+    float s = size();
+    holdKey(SDLK_MINUS);  // no debug switch: the freeze holds in a release build too
+    run(0.3);
+    EXPECT_EQ(cam->currentPosition(), p);
+    EXPECT_EQ(camObj->localRotation, r);
+    EXPECT_EQ(cam->camobj->backgroundColor, c);
+    EXPECT_NE(size(), s) << "the pulse's size tween goes on";
+    releaseKey(SDLK_MINUS);
+    run(0.1);
+    EXPECT_NE(cam->currentPosition(), p) << "and the glide resumes";
+}
+
+TEST_F(CameraTest, DebugSizeKeysChangeTheRestingSizeOnlyInDebugMode) {
+    holdKey(SDLK_EQUALS);
+    run(0.1);
+    EXPECT_FLOAT_EQ(cam->camsizenormal, 5) << "without the debug switch nothing changes the size";
+    KrC::setDebug(true);
+    frame();
+    EXPECT_NEAR(cam->camsizenormal, 5.3f, 1e-4f);
+    releaseKey(SDLK_EQUALS);
+}
+
+TEST_F(CameraTest, RewindRestoresThePlayTestValues) {
+    cam->FollowAfterHit({3, 3});
+    cam->RotateSmooth(90);
+    cam->pulsemagnitude = 0.7f;
+    cam->isPulsing = false;
+    cam->camsizenormal = 9;
+    run(0.4);
+    cam->Rewind();
+    EXPECT_EQ(cam->currentPosition(), (fx::Vec3{0, 0, scrCamera::CameraZ}));
+    EXPECT_EQ(cam->topos, cam->currentPosition()) << "the before-first-frame step ran again";
+    EXPECT_TRUE(cam->isPulsing);
+    EXPECT_FLOAT_EQ(cam->pulsemagnitude, 0.1f);
+    EXPECT_FLOAT_EQ(cam->tosize, 5);
+    EXPECT_FLOAT_EQ(cam->coldur, 1);
+    EXPECT_EQ(cam->fromcol, engine::Color::clear());
+}
+
+TEST(CameraInstance, IsPublishedOnCreationAndWithdrawnWithItsObject) {
+    engine::log::setQuiet(true);
+    engine::Engine e;
+    engine::Scene& s = e.createEmptyScene("cam");
+    EXPECT_EQ(scrCamera::instance(), nullptr);
+    auto& obj = s.createObject("Camera");
+    auto& c = obj.addComponent<scrCamera>();
+    EXPECT_EQ(scrCamera::instance(), &c);
+    EXPECT_NE(c.camobj, nullptr) << "the camera component is fetched (made when missing)";
+    s.destroy(obj);
+    s.flushDestroyed();
+    EXPECT_EQ(scrCamera::instance(), nullptr);
+}
