@@ -4,7 +4,7 @@ RELEASE := build/release
 DEBUG   := build/debug
 BENCH   := build/bench
 
-.PHONY: play test bench deps release debug fuzz clean
+.PHONY: play test bench deps release debug fuzz sounds clean
 
 play: release
 	./$(RELEASE)/vorlo $(ARGS)
@@ -34,6 +34,11 @@ debug: deps
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DVORLO_FUZZ=ON >/dev/null
 	cmake --build build/fuzz -j $(JOBS)
+
+# Re-synthesises the game's short sounds into content/sounds (committed files).
+sounds: deps
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(RELEASE) --target sounds -j $(JOBS)
 
 clean:
 	rm -rf build
