@@ -121,8 +121,7 @@ void radialGradient(Mesh& m, Vec2 centre, float radius, float inner, float fallo
     if (!(radius > 0) || segments < 3) return;
     inner = std::clamp(inner, 0.f, radius);
     if (!(falloff > 0)) falloff = 1;
-    // Rings closer together near the edge where the curve changes fastest.
-    constexpr int kRings = 8;
+    constexpr int kRings = 6;
     const int base = int(m.vertices.size());
     m.vertices.push_back({centre, {}, 0, color, MeshChannel::Fill});
     for (int r = 0; r <= kRings; ++r) {

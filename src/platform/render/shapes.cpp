@@ -129,6 +129,19 @@ void tile(Mesh& m, const TileShape& s, int lod) {
         Vec2 mid = (ring[i] + ring[(i + 1) % ring.size()]) * 0.5f;
         sideEdge.push_back(castTile(arms, half, std::atan2(mid.y, mid.x)).label % 4 != End);
     }
+    // The rays that trace the elbow also land all along the straight sides: drop the
+    // points where the outline goes straight on (same kind of edge on both sides).
+    for (size_t i = 0; ring.size() > 3 && i < ring.size();) {
+        size_t n = ring.size(), prev = (i + n - 1) % n, next = (i + 1) % n;
+        Vec2 a = ring[i] - ring[prev], b = ring[next] - ring[i];
+        float cross = a.x * b.y - a.y * b.x;
+        if (sideEdge[prev] == sideEdge[i] && a.dot(b) > 0 && std::fabs(cross) <= 1e-5f * a.length() * b.length()) {
+            ring.erase(ring.begin() + long(i));
+            sideEdge.erase(sideEdge.begin() + long(i));  // edge prev now reaches ring[next]
+            continue;
+        }
+        ++i;
+    }
     // Tiles meet their neighbours at the arm ends: no fringe there, or a seam shows.
     meshbuild::fillStar(m, {}, ring, Color::white(), MeshChannel::Fill, &sideEdge);
     if (!(s.outlineWidth > 0) || ring.size() < 3) return;
@@ -201,7 +214,9 @@ struct Tessellator {
     }
     void operator()(const TileShape& s) const { tile(m, s, lod); }
     void operator()(const GlowShape& s) const {
-        meshbuild::radialGradient(m, {}, s.radius, s.innerRadius, s.falloff, Color::white(), segmentsPerTurn(lod));
+        // A soft edge hides facets: half the segments of a hard one.
+        meshbuild::radialGradient(m, {}, s.radius, s.innerRadius, s.falloff, Color::white(),
+                                  std::max(8, segmentsPerTurn(lod) / 2));
     }
     void operator()(const LineShape& s) const {
         meshbuild::stroke(m, s.points, s.closed, s.width, Color::white());
