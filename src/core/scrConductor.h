@@ -104,8 +104,10 @@ public:
     // --- Derived values
     double songposition_minusi() const;
     void setSongposition_minusi(double value) { _songposition_minusi = value; }
-    /// The position for visuals.
-    double songposition_minusv() const { return songposition_minusi() + calibration_i - calibration_v; }
+    /// The position for visuals: the input offset taken out again and the visual offset
+    /// applied. Both offsets are audio-clock seconds, so they count pitch times as much
+    /// song time; at pitch 1 this is songposition_minusi + calibration_i − calibration_v.
+    double songposition_minusv() const { return songposition_minusi() + pitch() * double(calibration_i - calibration_v); }
     /// The song's spectrum; reading it keeps it filled from then on.
     const std::array<float, 1024>& spectrum();
     /// The song's playback rate (1 without a song).

@@ -116,6 +116,11 @@ inline std::vector<uint8_t> readBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+inline std::string readText(const std::string& path) {
+    std::vector<uint8_t> b = readBytes(path);
+    return std::string(b.begin(), b.end());
+}
+
 /// A 16-bit PCM WAV file image. `frames` frames of a tone whose level is `level`.
 inline std::vector<uint8_t> wavBytes(int channels, uint32_t rate, uint32_t frames, float level = 0.25f,
                                      double hz = 440) {

@@ -1,0 +1,61 @@
+// A play scene for the conductor: a level maker with a floor chain, the conductor
+// with its song source, and impulse clips standing in for the metronome sounds so
+// that each sound's first sample can be found exactly in the offline mix.
+#pragma once
+
+#include "AudioFixture.h"
+
+#include "level/scrFloor.h"
+#include "level/scrLevelMaker.h"
+#include "platform/scene.h"
+
+#include <string>
+#include <vector>
+
+namespace audiotest {
+
+class ConductorRun : public OfflineRun {
+protected:
+    static constexpr float kKickLevel = 1.0f, kHatLevel = 0.5f, kCrashLevel = 0.25f;
+
+    ConductorRun() {
+        maker = &scene->createObject("LevelMaker").addComponent<scrLevelMaker>();
+        engine::GameObject& o = scene->createObject("Conductor");
+        song = &o.addComponent<KrAudioSource>();
+        conductor = &o.addComponent<scrConductor>();
+        AudioManager& m = *AudioManager::Instance();
+        m.audioLib["sndKick"] = impulse(kKickLevel, "sndKick");
+        m.audioLib["sndHat"] = impulse(kHatLevel, "sndHat");
+        m.audioLib["sndCymbalCrash"] = impulse(kCrashLevel, "sndCymbalCrash");
+    }
+
+    /// A click of one sample at `level`: each sound's start reads off the mix exactly.
+    static engine::ClipPtr impulse(float level, const std::string& name) {
+        return engine::AudioEngine::clipFromSamples({level, 0.f, 0.f, 0.f}, 1, kRate, name);
+    }
+
+    /// Builds the floors of `path` with entry times for `bpm` and `pitch`.
+    const std::vector<scrFloor*>& build(const std::string& path, float bpm, float pitch) {
+        maker->leveldata = path;
+        maker->MakeLevel();
+        maker->CalculateFloorEntryTimes(bpm, pitch);
+        maker->CalculateFloorAngleLengths();
+        conductor->bpm = bpm;
+        song->setPitch(pitch);
+        return maker->listFloors;
+    }
+
+    /// Live sources of the manager playing the clip named `name`.
+    int scheduled(const std::string& name) {
+        int n = 0;
+        for (auto& r : AudioManager::Instance()->liveSources)
+            if (r.exists() && r.source->clip() && r.source->clip()->name() == name) ++n;
+        return n;
+    }
+
+    scrLevelMaker* maker = nullptr;
+    scrConductor* conductor = nullptr;
+    KrAudioSource* song = nullptr;
+};
+
+}  // namespace audiotest
