@@ -121,11 +121,10 @@ void DrawList::addTexture(SDL_Texture* texture, const SDL_Rect* src, const Affin
         const SDL_Rect& s = src ? *src : all;
         float u0 = float(s.x) / float(tw), v0 = float(s.y) / float(th);
         float u1 = float(s.x + s.w) / float(tw), v1 = float(s.y + s.h) / float(th);
-        SDL_Color white{255, 255, 255, 255};
+        const SDL_Color c = toSdlColor(tint);
         Vec2 p[4] = {m.apply({0, 0}), m.apply({1, 0}), m.apply({1, 1}), m.apply({0, 1})};
-        SDL_Vertex v[4] = {{{p[0].x, p[0].y}, white, {u0, v0}}, {{p[1].x, p[1].y}, white, {u1, v0}},
-                           {{p[2].x, p[2].y}, white, {u1, v1}}, {{p[3].x, p[3].y}, white, {u0, v1}}};
-        for (auto& vert : v) vert.color = toSdlColor(tint);
+        SDL_Vertex v[4] = {{{p[0].x, p[0].y}, c, {u0, v0}}, {{p[1].x, p[1].y}, c, {u1, v0}},
+                           {{p[2].x, p[2].y}, c, {u1, v1}}, {{p[3].x, p[3].y}, c, {u0, v1}}};
         int idx[6] = {0, 1, 2, 0, 2, 3};
         SDL_RenderGeometry(r_, texture, v, 4, idx, 6);
         stats_.triangles += 2;

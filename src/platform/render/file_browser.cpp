@@ -48,17 +48,26 @@ constexpr Color kWarn{1.f, 0.72f, 0.45f, 1};
 
 }  // namespace
 
-FileBrowser::FileBrowser(Engine& engine) : engine_(engine) {
-    // Early in the frame, so that the game sees isOpen() before it reads input.
-    callbackId_ = engine_.addFrameCallback(FramePhase::Early, [this] { frame(); }, 1000);
+FileBrowser::~FileBrowser() { detach(); }
+
+bool FileBrowser::available() const { return Renderer::current() != nullptr && Engine::current() != nullptr; }
+
+void FileBrowser::attach() {
+    detach();
+    if ((engine_ = Engine::current()))
+        // Early in the frame, so that the game sees isOpen() before it reads input.
+        callbackId_ = engine_->addFrameCallback(FramePhase::Early, [this] { frame(); }, 1000);
+    if ((shownOn_ = Renderer::current())) shownOn_->addOverlay(this);
 }
 
-FileBrowser::~FileBrowser() {
-    engine_.removeFrameCallback(callbackId_);
+void FileBrowser::detach() {
+    // Only touch the engine and renderer we used while they are still the current ones
+    // (a destroyed one is never current).
+    if (engine_ && engine_ == Engine::current()) engine_->removeFrameCallback(callbackId_);
+    engine_ = nullptr;
     if (shownOn_ && shownOn_ == Renderer::current()) shownOn_->removeOverlay(this);
+    shownOn_ = nullptr;
 }
-
-bool FileBrowser::available() const { return Renderer::current() != nullptr; }
 
 const std::string& FileBrowser::lastFolder() { return g_lastFolder; }
 void FileBrowser::setLastFolder(std::string folder) { g_lastFolder = std::move(folder); }
@@ -80,10 +89,7 @@ void FileBrowser::show(const FileDialogRequest& request, FileDialogCallback done
         }
     folder_.clear();
     navigate(start);
-    if (Renderer* r = Renderer::current()) {
-        r->addOverlay(this);
-        shownOn_ = r;
-    }
+    attach();
 }
 
 bool FileBrowser::allowed(const fs::path& file) const {
@@ -222,8 +228,7 @@ void FileBrowser::cancel() {
 
 void FileBrowser::finish(FileDialogResult result) {
     open_ = false;
-    if (shownOn_ && shownOn_ == Renderer::current()) shownOn_->removeOverlay(this);
-    shownOn_ = nullptr;
+    detach();
     if (result) {
         g_lastFolder = fs::path(*result).parent_path().string();
         if (onFolderUsed) onFolderUsed(g_lastFolder);

@@ -47,8 +47,9 @@ public:
         bool folder = false;
     };
 
-    /// Reads its input in `engine`'s frames; draws through the current renderer.
-    explicit FileBrowser(Engine& engine);
+    /// While shown, reads its input in the frames of the engine running then and draws
+    /// through the current renderer. It may outlive both (the dialog registry keeps it).
+    FileBrowser() = default;
     ~FileBrowser() override;
     FileBrowser(const FileBrowser&) = delete;
     FileBrowser& operator=(const FileBrowser&) = delete;
@@ -118,7 +119,10 @@ private:
               TextAnchor anchor = TextAnchor::MiddleLeft);
     bool allowed(const std::filesystem::path& file) const;
 
-    Engine& engine_;
+    void attach();
+    void detach();
+
+    Engine* engine_ = nullptr;  // the engine whose frames drive the open dialog
     int callbackId_ = 0;
     bool open_ = false;
     FileDialogRequest request_;

@@ -213,6 +213,12 @@ void Renderer::renderFrame() {
         if (into) px = {0, 0, float(own.width()), float(own.height())};
         list.flush();
         SDL_SetRenderTarget(sdl_, own.sdl(sdl_));
+        if (!into && cam->clear == Camera::Clear::Nothing) {
+            // A filter target starts empty each frame; it is laid over what is below.
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+            SDL_RenderClear(sdl_);
+        }
         Rect local = into ? cam->pixelRect() : Rect{0, 0, float(w), float(h)};
         drawCamera(*cam, list, local);
         SDL_Rect full{0, 0, own.width(), own.height()};

@@ -82,7 +82,7 @@ void UIText::drawUI(UIDrawContext& ctx, const Rect& rect, const Affine2& toPixel
         place.tx = std::round(place.tx);
         place.ty = std::round(place.ty);
     }
-    drawTextLayout(ctx.list, layout_, place, c, outlineColor.withAlpha(outlineColor.a));
+    drawTextLayout(ctx.list, layout_, place, c, outlineColor);
 }
 
 namespace {

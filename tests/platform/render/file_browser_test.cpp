@@ -20,7 +20,7 @@ protected:
         for (const char* file : {"levels/a.vorlo", "levels/B.VORLO", "levels/notes.txt", "levels/.hidden.vorlo",
                                  "levels/sub/deep.vorlo", "zeta.vorlo", "readme.md", "songs/tune.ogg"})
             std::ofstream(root / file) << "x";
-        browser = std::make_unique<FileBrowser>(*f.engine);
+        browser = std::make_unique<FileBrowser>();
         FileBrowser::setLastFolder("");
     }
     void TearDown() override {
@@ -248,4 +248,20 @@ TEST_F(BrowserTest, IsDrawnOverTheGame) {
     browser->cancel();
     const Image& after = f.frame();
     EXPECT_EQ(test::countNear(after, Rgba::from(Color{0.12f, 0.13f, 0.17f}), 6, panel), 0) << "gone when closed";
+}
+
+TEST(FileBrowserLifetime, MayOutliveTheEngineAndRendererItWasShownWith) {
+    auto browser = std::make_unique<FileBrowser>();
+    {
+        test::RenderFixture f(320, 180);
+        EXPECT_TRUE(browser->available());
+        FileDialogRequest r;
+        r.startFolder = fs::temp_directory_path().string();
+        browser->show(r, [](const FileDialogResult&) {});
+        f.step(2);
+        EXPECT_TRUE(browser->isOpen());
+    }
+    EXPECT_FALSE(browser->available()) << "nothing to draw with";
+    browser->cancel();
+    browser.reset();
 }
