@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/time.h"
 #include "platform/tween.h"
+#include "progress/PauseMenu.h"
 #include "progress/Persistence.h"
 
 #include <clocale>
@@ -312,8 +313,9 @@ void scrController::stateExit(States s) {
 
 void scrController::update() {
     if (paused) {
-        // Thin stand-in for the pause menu: Escape resumes.
-        if (const engine::Input* in = engine::Input::current(); in && in->getKeyDown(SDLK_ESCAPE))
+        // The pause menu reads its own keys; a scene without one (a test scene) resumes on Escape.
+        if (const engine::Input* in = engine::Input::current();
+            in && in->getKeyDown(SDLK_ESCAPE) && !PauseMenu::Find(scene()))
             TogglePauseGame(false);
     } else {
         ownFrameWork();
@@ -411,19 +413,27 @@ void scrController::playerControlUpdate() {
         } else {
             for (const KrMainPress& p : presses_) {
                 if (!pressAllowed()) break;
-                HitAt(pressSongTime(p.stamp));
+                const double t = pressSongTime(p.stamp);
+                // A press after the moment the floor was missed comes too late: the run
+                // failed before it, whatever frame happened to see the two.
+                if (t > LateMissTime()) break;
+                HitAt(t);
             }
         }
     }
     if (currentState == States::PlayerControl) lateMissCheck();
 }
 
-void scrController::lateMissCheck() {
+double scrController::LateMissTime() const {
     scrConductor* cond = conductor();
     scrFloor* f = currFloor();
-    if (!gameworld || !cond || !f || !f->nextfloor) return;
-    if (f->seqID + 1 >= floorCount()) return;
-    if (cond->songposition_minusi() > cond->crotchet / speed + double(f->nextfloor->entryTime)) FailAction(false);
+    if (!gameworld || !cond || !f || !f->nextfloor || f->seqID + 1 >= floorCount()) return HUGE_VAL;
+    return cond->crotchet / speed + double(f->nextfloor->entryTime);
+}
+
+void scrController::lateMissCheck() {
+    scrConductor* cond = conductor();
+    if (cond && cond->songposition_minusi() > LateMissTime()) FailAction(false);
 }
 
 // ================================================================== play

@@ -165,6 +165,9 @@ public:
     /// Song time (input offset removed, the axis of the floors' entryTime) at which a
     /// press stamped `hostStamp` (Host::now() seconds) happened.
     double pressSongTime(double hostStamp) const;
+    /// Song time past which the current floor counts as missed (one beat at the
+    /// current speed after the next floor's entry); infinite on the last floor.
+    double LateMissTime() const;
     /// Song time (input offset removed) at audio-clock time `audioTime`.
     double SongTimeAtAudioTime(double audioTime) const;
     /// The platform's default input offset (seconds), as the conductor would set it.
