@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 using namespace engine;
 namespace fs = std::filesystem;
 
@@ -14,7 +16,9 @@ namespace {
 class BrowserTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / fmt::format("vorlo_browser_{}", ::testing::UnitTest::GetInstance()->random_seed());
+        // One folder per process and test: CTest runs tests side by side.
+        root = fs::temp_directory_path() /
+               fmt::format("vorlo_browser_{}_{}", getpid(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         for (const char* d : {"levels/sub", "songs", "empty"}) fs::create_directories(root / d);
         for (const char* file : {"levels/a.vorlo", "levels/B.VORLO", "levels/notes.txt", "levels/.hidden.vorlo",

@@ -6,14 +6,25 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 using namespace engine;
 
 namespace {
 
+// A folder of this process's own, removed when the tests end.
+struct TempDir {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vorlo_render_test_" + std::to_string(getpid()));
+    TempDir() { std::filesystem::create_directories(dir); }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
 std::string tempPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / "vorlo_render_test";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static TempDir temp;
+    return (temp.dir / name).string();
 }
 
 }  // namespace
