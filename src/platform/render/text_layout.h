@@ -3,11 +3,12 @@
 //
 // A layout is made of runs: stretches of one line that share span, face, size,
 // style and script. Each run is one texture rendered white by SDL2_ttf (HarfBuzz
-// shapes it) and tinted when drawn, so colour changes and fades cost nothing. The
-// cache keys runs by face, pixel size, style, outline, script and text.
+// shapes it) and tinted when drawn, so colour changes and fades cost nothing. Runs
+// come from the shared TextCache.
 #pragma once
 
 #include "platform/render/font.h"
+#include "platform/render/text_cache.h"
 #include "platform/render/texture.h"
 
 #include <cstdint>
@@ -54,33 +55,6 @@ struct TextLayout {
 
 /// Lays out `text` (see the file comment). Renders the runs it does not find cached.
 TextLayout layoutText(std::string_view text, const TextStyle& style);
-
-/// Rendered runs, shared by every text. Main thread only.
-class TextCache {
-public:
-    static TextCache& get();
-
-    /// The run rendered white (cached). Empty texture when nothing can be rendered.
-    Texture render(int face, int pixelSize, int ttfStyle, int outline, std::string_view script,
-                   std::string_view text);
-
-    struct Stats {
-        uint64_t hits = 0;
-        uint64_t renders = 0;
-        size_t bytes = 0;
-        size_t entries = 0;
-    };
-    Stats stats() const;
-    /// Forgets every run (drawn layouts keep theirs alive).
-    void clear();
-    /// Memory kept for runs not in use; the least recently used go first.
-    void setBudget(size_t bytes);
-
-private:
-    TextCache() = default;
-    struct Impl;
-    Impl& impl() const;
-};
 
 }  // namespace engine
 
