@@ -134,3 +134,36 @@ TEST(Screenshots, ARenderTargetCanBeSaved) {
     ASSERT_EQ(img.width(), 64);
     EXPECT_EQ(img.at(10, 10), (Rgba{0, 255, 0, 255}));
 }
+
+TEST(Images, SpritesDrawImagesAtTheirSizeAroundThePivotAndFlipped) {
+    test::RenderFixture f(200, 200);
+    f.renderer->setWorldAspect(0);
+    f.scene->createObject("cam").addComponent<Camera>().orthographicSize = 5;  // 20 px per unit
+    Image img(20, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) img.at(x, y) = x < 10 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+    auto& o = f.scene->createObject("s");
+    auto& s = o.addComponent<Sprite>();
+    s.setTexture(Texture::fromImage(img, "halves", TextureFilter::Nearest), 10);  // 2 × 1 units
+    const Image& a = f.frame();
+    EXPECT_EQ(test::inkBox(a, {0, 0, 0, 255}, 40), (Rect{80, 90, 40, 20}));
+    EXPECT_EQ(a.at(85, 100), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(a.at(115, 100), (Rgba{0, 0, 255, 255}));
+    s.flipX = true;
+    const Image& b = f.frame();
+    EXPECT_EQ(b.at(85, 100), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(b.at(115, 100), (Rgba{255, 0, 0, 255}));
+    // Pivot at the bottom-left corner: the image grows up and right from the position.
+    s.flipX = false;
+    s.setTexture(s.image()->texture, 10, {0, 0});
+    EXPECT_EQ(test::inkBox(f.frame(), {0, 0, 0, 255}, 40), (Rect{100, 80, 40, 20}));
+    // A quarter turn: 1 unit wide, 2 high, red now at the bottom.
+    s.setTexture(s.image()->texture, 10);
+    o.localRotation = 90;
+    const Image& c = f.frame();
+    Rect turned = test::inkBox(c, {0, 0, 0, 255}, 40);
+    EXPECT_NEAR(turned.w, 20, 1);
+    EXPECT_NEAR(turned.h, 40, 1);
+    EXPECT_EQ(c.at(100, 115), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(c.at(100, 85), (Rgba{0, 0, 255, 255}));
+}
