@@ -49,6 +49,12 @@ struct Affine2 {
         return r;
     }
 
+    /// Whether every entry is a finite number.
+    bool finite() const {
+        return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(tx) &&
+               std::isfinite(ty);
+    }
+
     /// Geometric mean of the axis scales (pixels per local unit for a similarity).
     float uniformScale() const { return std::sqrt(std::fabs(determinant())); }
 };

@@ -139,6 +139,7 @@ void ParticleSystem::draw(DrawContext& ctx, const Affine2& localToPixels) {
         float size = p.size * evaluate(settings.sizeOverLife, life) * scale;
         if (!(size > 0.25f)) continue;
         Vec2 at = m.apply(p.position);
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(size)) continue;
         if (at.x + size < vp.x || at.y + size < vp.y || at.x - size > vp.x + vp.w || at.y - size > vp.y + vp.h) continue;
         Affine2 quad{size, 0, 0, size, at.x - size * 0.5f, at.y - size * 0.5f};
         ctx.list.addTexture(t, nullptr, quad, c, settings.blend);

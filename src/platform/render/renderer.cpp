@@ -132,11 +132,20 @@ void Renderer::drawCamera(Camera& cam, DrawList& list, const Rect& pixels) {
     View v = cam.view();
     v.pixels = pixels;
     const Affine2 vp = v.worldToPixels();
+    if (!vp.finite()) {  // a camera at NaN or infinity shows only its background
+        list.flush();
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
     DrawContext ctx{list, vp, pixels, v.pixelsPerUnit(), &cam};
     const Rect cull{pixels.x - 2, pixels.y - 2, pixels.w + 4, pixels.h + 4};
     for (Renderable* r : visible_) {
         if (((cam.cullingMask >> (r->layer & 31)) & 1u) == 0) continue;
         Affine2 m = vp * worldMatrixOf(r->gameObject());
+        if (!m.finite()) {
+            ++stats_.culled;
+            continue;
+        }
         if (r->cullable()) {
             Rect b = r->localBounds();
             if (b.w > 0 || b.h > 0) {

@@ -5,6 +5,7 @@
 #include "platform/render/sprite.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace engine;
 
@@ -176,5 +177,22 @@ TEST(Tessellation, DegenerateParametersDrawNothingAndDoNotCrash) {
                             CircleShape{std::nanf("")}};
     Board b;
     for (const Shape& s : shapes) b.add(s);
+    EXPECT_EQ(test::inkBox(b.f.frame(), {0, 0, 0, 255}, 0), Rect{});
+}
+
+TEST(Tessellation, NonFiniteTransformsAreSkipped) {
+    Board b;
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    b.add(CircleShape{0.5f}, Color::white(), {nan, 0});
+    b.add(CircleShape{0.5f}, Color::white(), {0, inf});
+    b.add(CircleShape{0.5f}, Color::white(), {1, 1}).gameObject().localScale = {nan, 1};
+    Sprite& fine = b.add(CircleShape{0.25f}, Color::hex(0xff0000), {-1, -1});
+    const Image& img = b.f.frame();
+    EXPECT_EQ(test::inkBox(img, {0, 0, 0, 255}, 40), test::inkBox(img, {0, 0, 0, 255}, 40, {50, 250, 100, 100}))
+        << "only the finite sprite drew";
+    EXPECT_EQ(img.at(100, 300), (Rgba{255, 0, 0, 255}));
+    (void)fine;
+    // A camera at NaN draws only its background.
+    Camera::main()->gameObject().localPosition = {nan, 0};
     EXPECT_EQ(test::inkBox(b.f.frame(), {0, 0, 0, 255}, 0), Rect{});
 }
