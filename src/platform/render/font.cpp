@@ -320,7 +320,10 @@ FontLibrary::~FontLibrary() {
     delete impl_;
 }
 
-Font FontLibrary::family(std::string_view name) { return {impl_->lookupFamily(name, true)}; }
+Font FontLibrary::family(std::string_view name) {
+    if (name.empty()) return {};  // no family asked for: the default, without a warning
+    return {impl_->lookupFamily(name, true)};
+}
 Font FontLibrary::forScript(Script s) { return {impl_->resolveScript(s)}; }
 
 const std::string& FontLibrary::familyName(Font f) {

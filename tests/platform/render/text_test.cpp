@@ -109,6 +109,9 @@ TEST(Fonts, AMissingFamilyFallsBackToACoveringFontWithOneWarning) {
     EXPECT_GT(l.runs.size(), 1u);
     EXPECT_GT(l.size.x, 200);
     EXPECT_EQ(capture.count(LogLevel::Warning, "Vorlo Imaginary Sans"), 1);
+    // Asking for no family at all is asking for the default.
+    EXPECT_EQ(Font::family(""), Font::defaultFont());
+    EXPECT_EQ(capture.count(LogLevel::Warning), 1);
 }
 
 TEST(Fonts, CharactersNoFontHasAreDrawnWithoutACrashAndReportedOnce) {
