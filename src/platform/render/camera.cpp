@@ -10,8 +10,8 @@ namespace engine {
 namespace {
 
 std::vector<Camera*>& cameras() {
-    static std::vector<Camera*> list;
-    return list;
+    static auto* list = new std::vector<Camera*>;  // never destroyed: cameras may outlive static teardown
+    return *list;
 }
 
 // Output size and world area when no renderer is running (start-up code, tools).

@@ -11,8 +11,8 @@ namespace engine {
 namespace {
 
 std::vector<Canvas*>& canvases() {
-    static std::vector<Canvas*> list;
-    return list;
+    static auto* list = new std::vector<Canvas*>;  // never destroyed: see camera.cpp
+    return *list;
 }
 
 Vec2 outputSize() {

@@ -12,8 +12,8 @@ struct Registry {
 };
 
 Registry& reg() {
-    static Registry r;
-    return r;
+    static auto* r = new Registry;  // never destroyed: renderers may outlive static teardown
+    return *r;
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ namespace {
 
 // Live renderers, oldest first; the one drawing now, if any.
 std::vector<Renderer*>& liveRenderers() {
-    static std::vector<Renderer*> list;
-    return list;
+    static auto* list = new std::vector<Renderer*>;  // never destroyed
+    return *list;
 }
 Renderer* g_drawing = nullptr;
 

@@ -38,8 +38,9 @@ namespace {
 using detail::TextureData;
 
 std::unordered_set<TextureData*>& liveTextures() {
-    static std::unordered_set<TextureData*> set;
-    return set;
+    // Never destroyed: textures held by other statics (caches) end after it would.
+    static auto* set = new std::unordered_set<TextureData*>;
+    return *set;
 }
 
 std::atomic<uint64_t> g_nextId{1};
