@@ -14,6 +14,11 @@
 
 namespace audiotest {
 
+/// A click of one sample at `level`: each sound's start reads off the mix exactly.
+inline engine::ClipPtr impulse(float level, const std::string& name) {
+    return engine::AudioEngine::clipFromSamples({level, 0.f, 0.f, 0.f}, 1, 48000, name);
+}
+
 class ConductorRun : public OfflineRun {
 protected:
     static constexpr float kKickLevel = 1.0f, kHatLevel = 0.5f, kCrashLevel = 0.25f;
@@ -27,11 +32,6 @@ protected:
         m.audioLib["sndKick"] = impulse(kKickLevel, "sndKick");
         m.audioLib["sndHat"] = impulse(kHatLevel, "sndHat");
         m.audioLib["sndCymbalCrash"] = impulse(kCrashLevel, "sndCymbalCrash");
-    }
-
-    /// A click of one sample at `level`: each sound's start reads off the mix exactly.
-    static engine::ClipPtr impulse(float level, const std::string& name) {
-        return engine::AudioEngine::clipFromSamples({level, 0.f, 0.f, 0.f}, 1, kRate, name);
     }
 
     /// Builds the floors of `path` with entry times for `bpm` and `pitch`.
