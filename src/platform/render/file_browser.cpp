@@ -48,24 +48,29 @@ constexpr Color kWarn{1.f, 0.72f, 0.45f, 1};
 
 }  // namespace
 
-FileBrowser::~FileBrowser() { detach(); }
+FileBrowser::~FileBrowser() {
+    *alive_ = nullptr;
+    detach();
+}
 
 bool FileBrowser::available() const { return Renderer::current() != nullptr && Engine::current() != nullptr; }
 
 void FileBrowser::attach() {
     detach();
-    if ((engine_ = Engine::current()))
+    if ((engine_ = Engine::current())) {
         // Early in the frame, so that the game sees isOpen() before it reads input.
-        callbackId_ = engine_->addFrameCallback(FramePhase::Early, [this] { frame(); }, 1000);
+        callbackId_ = engine_->addFrameCallback(FramePhase::Early, [alive = alive_] {
+            if (*alive) (*alive)->frame();
+        }, 1000);
+    }
     if ((shownOn_ = Renderer::current())) shownOn_->addOverlay(this);
 }
 
 void FileBrowser::detach() {
-    // Only touch the engine and renderer we used while they are still the current ones
-    // (a destroyed one is never current).
+    // Only the current engine is known to be alive; a callback left elsewhere is inert.
     if (engine_ && engine_ == Engine::current()) engine_->removeFrameCallback(callbackId_);
     engine_ = nullptr;
-    if (shownOn_ && shownOn_ == Renderer::current()) shownOn_->removeOverlay(this);
+    Renderer::removeOverlayEverywhere(this);
     shownOn_ = nullptr;
 }
 
@@ -244,6 +249,7 @@ void FileBrowser::finish(FileDialogResult result) {
 void FileBrowser::frame() {
     if (!open_) return;
     if (Renderer* r = Renderer::current(); r && r != shownOn_) {
+        Renderer::removeOverlayEverywhere(this);
         r->addOverlay(this);
         shownOn_ = r;
     }

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -124,6 +125,9 @@ private:
 
     Engine* engine_ = nullptr;  // the engine whose frames drive the open dialog
     int callbackId_ = 0;
+    // Seen by the frame callback: cleared when the browser goes, so that a callback
+    // left in an engine that is not current any more does nothing.
+    std::shared_ptr<FileBrowser*> alive_ = std::make_shared<FileBrowser*>(this);
     bool open_ = false;
     FileDialogRequest request_;
     FileDialogCallback done_;

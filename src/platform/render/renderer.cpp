@@ -94,6 +94,10 @@ void Renderer::addOverlay(Overlay* o) {
 
 void Renderer::removeOverlay(Overlay* o) { std::erase(overlays_, o); }
 
+void Renderer::removeOverlayEverywhere(Overlay* o) {
+    for (Renderer* r : liveRenderers()) r->removeOverlay(o);
+}
+
 void Renderer::collect() {
     if (sortedVersion_ != Renderable::registryVersion() || sortedLayers_ != SortingLayers::version()) {
         sorted_ = Renderable::registry();

@@ -93,6 +93,8 @@ public:
 
     void addOverlay(Overlay* overlay);
     void removeOverlay(Overlay* overlay);
+    /// Removes an overlay from every live renderer (an overlay that is going away).
+    static void removeOverlayEverywhere(Overlay* overlay);
 
     /// Draws one frame now (the Render phase calls it; benchmarks may too).
     void renderFrame();

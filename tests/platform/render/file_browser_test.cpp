@@ -269,3 +269,22 @@ TEST(FileBrowserLifetime, MayOutliveTheEngineAndRendererItWasShownWith) {
     browser->cancel();
     browser.reset();
 }
+
+TEST(FileBrowserLifetime, GoingAwayWhileShownLeavesNothingBehind) {
+    test::RenderFixture older(640, 360);
+    auto browser = std::make_unique<FileBrowser>();
+    FileDialogRequest r;
+    r.startFolder = fs::temp_directory_path().string();
+    browser->show(r, [](const FileDialogResult&) {});
+    const Image& shown = older.frame();
+    const Rgba panel = Rgba::from(Color{0.12f, 0.13f, 0.17f});
+    EXPECT_GT(test::countNear(shown, panel, 6), 10000);
+    {
+        // The browser goes while a newer engine and renderer are the current ones.
+        test::RenderFixture newer(160, 90);
+        browser.reset();
+    }
+    // The older engine and renderer it was shown with must not reach it any more.
+    const Image& after = older.frame(2);
+    EXPECT_EQ(test::countNear(after, panel, 6), 0);
+}
