@@ -5,6 +5,8 @@
 #include "level/scrVfx.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/image.h"
+#include "platform/render/texture.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 
@@ -25,6 +27,24 @@ float wrap(float v, float size) {
 }
 
 Color mix(Color a, Color b, float t) { return Color::lerp(a, b, t); }
+
+// A soft round light, white with alpha (1 - r)^2.2, as an image: big lights are drawn
+// as one textured quad (exact on every renderer) rather than as large triangles.
+engine::Texture glowTexture() {
+    static engine::Texture t = [] {
+        const int n = 256;
+        engine::Image img(n, n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+                float r = std::min(1.f, std::sqrt(dx * dx + dy * dy));
+                float a = std::pow(1 - r, 2.2f);
+                img.at(x, y) = {255, 255, 255, uint8_t(std::lround(a * 255))};
+            }
+        return engine::Texture::fromImage(std::move(img), "background glow");
+    }();
+    return t;
+}
 
 }  // namespace
 
@@ -60,6 +80,15 @@ void BackgroundView::update() {
     beat_ = std::max(0.f, beat_ - dt / std::max(0.05f, beatLength_));
 }
 
+void BackgroundView::drawGlow(engine::DrawContext& ctx, Vec2 pixel, float radiusPixels, Color c,
+                              engine::BlendMode blend) {
+    SDL_Texture* t = glowTexture().sdl(ctx.list.sdl());
+    if (!t || c.a <= 0) return;
+    float d = radiusPixels * 2;
+    engine::Affine2 unit{d, 0, 0, d, pixel.x - radiusPixels, pixel.y - radiusPixels};
+    ctx.list.addTexture(t, nullptr, unit, c, blend);
+}
+
 void BackgroundView::drawShape(engine::DrawContext& ctx, const engine::Shape& shape, Vec2 pixel, float ppu, Color c,
                                engine::BlendMode blend) {
     int lod = engine::shapeLod(shape, ppu);
@@ -85,7 +114,7 @@ void BackgroundView::draw(engine::DrawContext& ctx, const engine::Affine2&) {
 
     // A soft light in the middle: the centre of the screen lifts from the background.
     Color lift = mix(scheme.colourBg, scheme.colourBarsIdle, 0.55f);
-    drawShape(ctx, engine::GlowShape{9.5f, 0.5f, 1.6f}, centre, ppu, lift.withAlpha(0.55f), engine::BlendMode::Alpha);
+    drawGlow(ctx, centre, 9.5f * ppu, lift.withAlpha(0.6f), engine::BlendMode::Alpha);
 
     const float beat = beat_ * beat_;
     for (const Nebula& n : nebulae_) {
@@ -93,8 +122,7 @@ void BackgroundView::draw(engine::DrawContext& ctx, const engine::Affine2&) {
         Vec2 drift{std::sin(time * 0.05f * n.drift + n.phase) * 1.2f, std::cos(time * 0.04f * n.drift + n.phase) * 0.8f};
         Vec2 at = n.base + drift - camPos * NebulaParallax;
         float alpha = n.alpha * (1 + 0.6f * beat);
-        drawShape(ctx, engine::GlowShape{n.radius, 0, 2.2f}, toPixels(at), ppu, c.withAlpha(alpha),
-                  engine::BlendMode::Additive);
+        drawGlow(ctx, toPixels(at), n.radius * ppu, c.withAlpha(alpha), engine::BlendMode::Additive);
     }
 
     // Stars: a tile of view space repeated around the screen, drifting against the glide.

@@ -47,6 +47,8 @@ private:
         float radius, drift, phase, alpha;
         int colour;  // 0 idle bars, 1 hit bars, 2 miss bars
     };
+    void drawGlow(engine::DrawContext& ctx, engine::Vec2 pixel, float radiusPixels, engine::Color c,
+                  engine::BlendMode blend);
     void drawShape(engine::DrawContext& ctx, const engine::Shape& shape, engine::Vec2 pixel, float pixelsPerUnit,
                    engine::Color c, engine::BlendMode blend);
 

@@ -64,26 +64,27 @@ PlanetLook::Parts PlanetLook::build(engine::GameObject& parent, const PlanetPale
 
     // The ring: three arcs on a faint circle, so that its turning shows.
     parts.ring = &parent.scene().createObject("Ring" + sfx, &parent);
-    addSprite(*parts.ring, "Track", engine::RingShape{kRingRadius, 0.014f}, p.light.withAlpha(0.3f), DrawOrder::Planet - 5);
+    addSprite(*parts.ring, "Track", engine::RingShape{kRingRadius, 0.018f}, p.body.withAlpha(0.35f), DrawOrder::Planet - 5);
     for (int k = 0; k < 3; ++k)
-        addSprite(*parts.ring, "Arc", engine::ArcShape{kRingRadius, 0.04f, 90.f + 120.f * float(k), 80.f, true},
-                  p.light.withAlpha(0.85f), DrawOrder::Planet - 4);
+        addSprite(*parts.ring, "Arc", engine::ArcShape{kRingRadius, 0.05f, 90.f + 120.f * float(k), 80.f, true},
+                  p.body.withAlpha(0.95f), DrawOrder::Planet - 4);
 
     engine::ParticleSettings tail;
-    tail.emissionRate = 55;
+    tail.emissionRate = 40;
     tail.maxParticles = 80;
-    tail.lifetimeMin = 0.3f, tail.lifetimeMax = 0.45f;
-    tail.speedMin = 0, tail.speedMax = 0.12f;
-    tail.sizeMin = 0.2f, tail.sizeMax = 0.3f;
-    tail.emitRadius = 0.05f;
-    tail.sizeOverLife = {{0, 1}, {1, 0.15f}};
-    tail.colorOverLife = {{0, p.glow.withAlpha(0.45f)}, {1, p.glow.withAlpha(0)}};
+    tail.lifetimeMin = 0.35f, tail.lifetimeMax = 0.7f;
+    tail.speedMin = 0.05f, tail.speedMax = 0.35f;
+    tail.drag = 1.5f;
+    tail.sizeMin = 0.05f, tail.sizeMax = 0.13f;
+    tail.emitRadius = 0.14f;
+    tail.sizeOverLife = {{0, 1}, {1, 0.3f}};
+    tail.colorOverLife = {{0, p.light.withAlpha(0.7f)}, {1, p.glow.withAlpha(0)}};
     tail.seed = p.body.r8() * 7u + 3u;
     parts.tail = &addParticles(parent, "Tail" + sfx, tail, DrawOrder::PlanetTrail);
     parts.trail = &parts.tail->gameObject().addComponent<TrailRenderer>();
-    parts.trail->width = BodyRadius * 1.5f;
-    parts.trail->duration = 0.2f;
-    parts.trail->color = p.glow.withAlpha(0.6f);
+    parts.trail->width = BodyRadius * 2.2f;
+    parts.trail->duration = 0.22f;
+    parts.trail->color = p.glow.withAlpha(0.95f);
     parts.trail->setOrderInLayer(DrawOrder::PlanetTrail + 1);
 
     engine::ParticleSettings core;
@@ -200,22 +201,9 @@ float PlanetLook::ringTargetScale() const {
 float PlanetLook::ringScale() const { return const_cast<PlanetLook*>(this)->active().ring->localScale.x; }
 
 void PlanetLook::SetChosen(bool chosen) {
-    if (chosen == chosen_) {
-        return;
-    }
+    if (chosen == chosen_) return;
     chosen_ = chosen;
     Parts& p = active();
-    if (chosen && !ringGrowing_) {
-        ringGrowing_ = true;
-        ringFrom_ = 0;
-        ringTo_ = ringTargetScale();
-        ringTimer_ = 0;
-    } else if (!chosen && ringGrowing_) {
-        ringGrowing_ = false;
-        ringFrom_ = 1;
-        ringTo_ = 0;
-        ringTimer_ = 0;
-    }
     p.coreParticles->emitting = chosen && !dead_;
     // Landing: a burst of sparks from the planet that now pivots.
     if (chosen && !dead_) p.sparks->emit(16);
@@ -232,9 +220,21 @@ void PlanetLook::followLogic() {
 }
 
 void PlanetLook::animateRing(float dt) {
+    // The ring grows when its planet becomes the pivot and shrinks when it stops being
+    // one; it starts as designed, as if grown.
+    if (chosen_ && !ringGrowing_) {
+        ringGrowing_ = true;
+        ringFrom_ = 0;
+        ringTo_ = ringTargetScale();
+        ringTimer_ = 0;
+    } else if (!chosen_ && ringGrowing_) {
+        ringGrowing_ = false;
+        ringFrom_ = 1;
+        ringTo_ = 0;
+        ringTimer_ = 0;
+    }
     Parts& p = active();
-    ringAngle_ += RingTurnRate * dt;
-    ringAngle_ = std::fmod(ringAngle_, 360.f);
+    ringAngle_ = std::fmod(ringAngle_ + RingTurnRate * dt, 360.f);
     p.ring->localRotation = ringAngle_;
     ringTimer_ += dt;
     float t = std::clamp(ringTimer_ / RingScaleDuration, 0.f, 1.f);

@@ -31,8 +31,8 @@ void TrailRenderer::draw(engine::DrawContext& ctx, const engine::Affine2&) {
         float t = std::clamp((now - p.time) / duration, 0.f, 1.f);
         // Tapered and fading towards the tail; the last point closes it.
         float life = i + 1 == used ? 0.f : 1 - t;
-        float half = width * 0.5f * std::pow(life, 0.7f);
-        float alpha = std::pow(life, 1.4f);
+        float half = width * 0.5f * std::pow(life, 0.6f);
+        float alpha = life;
         engine::Color c = engine::Color::white().withAlpha(alpha);
         engine::Color edge = engine::Color::white().withAlpha(0);
         mesh_.vertices.push_back({p.pos + n * half, {}, 0, edge, engine::MeshChannel::Fill});

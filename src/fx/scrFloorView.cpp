@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -60,7 +61,9 @@ void FloorLayerRenderer::resolve() {
     shapes_.clear();
     art_ = FloorArt::find(name_);
     if (!art_) {
-        if (!name_.empty()) engine::log::warningf("Floor sprite '{}' has no art; the layer is not drawn", name_);
+        static std::set<std::string, std::less<>> warned;
+        if (!name_.empty() && warned.insert(name_).second)
+            engine::log::warningf("Floor sprite '{}' has no art; layers showing it are not drawn", name_);
         return;
     }
     if (art_->kind == FloorArtKind::Parts) {
@@ -83,7 +86,7 @@ engine::Rect FloorLayerRenderer::localBounds() const {
     float reach = 0;
     for (float x : {r.x, r.x + r.w})
         for (float y : {r.y, r.y + r.h}) reach = std::max(reach, std::hypot(x, y));
-    reach *= std::max(std::fabs(l.scale.x), std::fabs(l.scale.y));
+    reach *= std::max(std::fabs(l.scale.x), std::fabs(l.scale.y)) * (art_ && art_->kind == FloorArtKind::Parts ? step_ : 1.f);
     return {-reach, -reach, 2 * reach, 2 * reach};
 }
 
@@ -94,7 +97,9 @@ void FloorLayerRenderer::draw(engine::DrawContext& ctx, const engine::Affine2& l
     float turn = l.rotation;
     if (which_ == FloorLayer::Icon && floor_->iconOrientEnabled && ctx.camera)
         turn += ctx.camera->gameObject().rotation() - floor_->gameObject().rotation();
-    const engine::Affine2 layerM = localToPixels * engine::Affine2::trs({}, turn, l.scale);
+    // Fixed art is drawn for a path step of 1 and grows with big tiles.
+    const float grow = art_->kind == FloorArtKind::Parts ? step_ : 1.f;
+    const engine::Affine2 layerM = localToPixels * engine::Affine2::trs({}, turn, l.scale * grow);
     const float time = float(engine::Time::time);
     for (size_t i = 0; i < shapes_.size(); ++i) {
         const FloorArtPart& part = art_->parts[std::min(i, art_->parts.size() - 1)];

@@ -1,0 +1,126 @@
+// Judgment texts: the pool per judgment, the text and colour of each judgment, the
+// half-second hold and fade, the tilt by the press's error, freeing after a second,
+// and showing texts without allocating.
+#include "fx_fixture.h"
+
+#include "alloc_counter.h"
+#include "fx/scrCamera.h"
+#include "fx/scrHitText.h"
+#include "platform/ease.h"
+#include "platform/render/text_mesh.h"
+#include "platform/scene.h"
+
+#include <string>
+
+namespace {
+
+constexpr HitMargin kAll[] = {HitMargin::TooEarly,  HitMargin::VeryEarly, HitMargin::EarlyPerfect, HitMargin::Perfect,
+                              HitMargin::LatePerfect, HitMargin::VeryLate, HitMargin::TooLate};
+
+class HitTextTest : public FxFixture {
+protected:
+    HitTextTest() {
+        pool = &scene->createObject("HitTexts").addComponent<scrHitTextPool>();
+        frame();
+    }
+    scrHitText& shownLast(HitMargin m) {
+        scrHitText* last = nullptr;
+        for (scrHitText* t : pool->texts(m))
+            if (!t->dead) last = t;
+        EXPECT_NE(last, nullptr);
+        return *last;
+    }
+    scrHitTextPool* pool = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HitTextTest, EachJudgmentHasTwentyTextsAndATwentyFirstIsDroppedUntilOneIsFree) {
+    for (HitMargin m : kAll) EXPECT_EQ(pool->texts(m).size(), size_t(scrHitTextPool::PerJudgment));
+    for (int i = 0; i < scrHitTextPool::PerJudgment; ++i) EXPECT_TRUE(pool->Show(HitMargin::Perfect, {0, 1}, 0));
+    EXPECT_FALSE(pool->Show(HitMargin::Perfect, {0, 1}, 0)) << "all twenty Perfect texts are in use";
+    EXPECT_TRUE(pool->Show(HitMargin::TooLate, {0, 1}, 0)) << "other judgments have their own texts";
+    run(1.05);
+    EXPECT_EQ(pool->inUse(), 0) << "every text is free a second after it appeared";
+    EXPECT_TRUE(pool->Show(HitMargin::Perfect, {0, 1}, 0));
+}
+
+TEST_F(HitTextTest, EachJudgmentShowsItsOwnTextAndColour) {
+    ColourSchemeHitMargin& colours = KrConstants::data().hitMarginColours;
+    colours = {engine::Color::hex(0x010000), engine::Color::hex(0x020000), engine::Color::hex(0x030000),
+               engine::Color::hex(0x040000), engine::Color::hex(0x050000), engine::Color::hex(0x060000),
+               engine::Color::hex(0x070000)};
+    const std::string texts[] = {"Too Early!", "Early!", "Early Perfect", "Perfect!", "Late Perfect", "Late!", "Too Late!"};
+    for (HitMargin m : kAll) {
+        auto& text = scene->createObject("t").addComponent<scrHitText>();
+        text.Init(m);
+        int i = int(m);
+        EXPECT_EQ(text.text->text, texts[i]) << HitMarginName(m);
+        EXPECT_EQ(text.text->color.r8(), i + 1) << HitMarginName(m) << " takes its own colour";
+        EXPECT_TRUE(text.dead) << "prepared texts are free";
+        EXPECT_FALSE(text.canvas->activeSelf()) << "and hidden";
+    }
+}
+
+TEST_F(HitTextTest, AStringTableWinsOverTheBuiltInTextsWhenItKnowsTheKey) {
+    scrHitText::localize = [](std::string_view key) -> std::string {
+        return key == "HitMargin.Perfect" ? "Parfait !" : std::string(key);
+    };
+    EXPECT_EQ(scrHitText::TextFor(HitMargin::Perfect), "Parfait !");
+    EXPECT_EQ(scrHitText::TextFor(HitMargin::TooEarly), "Too Early!") << "an unknown key keeps the English text";
+    scrHitText::localize = nullptr;
+}
+
+TEST_F(HitTextTest, ATextHoldsHalfASecondThenFadesAndIsFreedAfterOne) {
+    pool->Show(HitMargin::VeryLate, {2, 3}, 0);
+    scrHitText& t = shownLast(HitMargin::VeryLate);
+    EXPECT_TRUE(t.canvas->activeSelf());
+    EXPECT_NEAR((t.canvas->position() - engine::Vec2{2, 3}).length(), 0, 1e-5f) << "shown at the given place";
+    run(0.45);
+    EXPECT_FLOAT_EQ(t.text->color.a, 1) << "fully opaque for half a second";
+    run(0.25);
+    float expected = 1 - engine::evaluate(engine::Ease::OutQuad, (0.7f - 0.5f) / 1.f);
+    EXPECT_NEAR(t.text->color.a, expected, 0.02f) << "fading out-quadratically over a second";
+    run(0.35);
+    EXPECT_TRUE(t.dead);
+    EXPECT_FALSE(t.canvas->activeSelf());
+}
+
+TEST_F(HitTextTest, AnEarlyOrLateTextTiltsByItsErrorFromTheCameraTurnButAPerfectStandsStraight) {
+    auto& camObj = scene->createObject("Camera");
+    camObj.addComponent<scrCamera>();
+    camObj.localRotation = 25;
+    const float error = 0.5f;  // radians between the ideal and the pressed angle
+    pool->Show(HitMargin::VeryEarly, {0, 1}, error);
+    pool->Show(HitMargin::Perfect, {0, 1}, error);
+    scrHitText& early = shownLast(HitMargin::VeryEarly);
+    scrHitText& perfect = shownLast(HitMargin::Perfect);
+    EXPECT_FLOAT_EQ(early.text->gameObject().localRotation, 25) << "turned to the camera at first";
+    run(0.5);
+    float part = engine::evaluate(engine::Ease::OutQuad, 0.5f / scrHitText::TiltDuration);
+    EXPECT_NEAR(early.text->gameObject().localRotation, 25 + error * 20 * part, 0.1f);
+    EXPECT_FLOAT_EQ(perfect.text->gameObject().localRotation, 25) << "Perfect never tilts";
+    pool->Show(HitMargin::VeryEarly, {0, 1}, -error);
+    run(0.5);
+    EXPECT_LT(shownLast(HitMargin::VeryEarly).text->gameObject().localRotation, 25) << "the other sign tilts the other way";
+}
+
+TEST_F(HitTextTest, ShowingAndAnimatingTextsDoesNotAllocate) {
+    // Warm up: the first frames may settle the engine's own lists.
+    pool->Show(HitMargin::Perfect, {0, 1}, 0);
+    run(1.1);
+    // What the frame loop itself allocates, measured over frames without texts…
+    uint64_t quiet = 0;
+    {
+        AllocCounter count;
+        for (int i = 0; i < 200; ++i) frame();
+        quiet = count.allocations();
+    }
+    // … is all that frames with a press and a text each may allocate.
+    AllocCounter count;
+    for (int press = 0; press < 200; ++press) {
+        EXPECT_TRUE(pool->Show(HitMargin(press % 7), {float(press), 1}, 0.3f));
+        frame();
+    }
+    EXPECT_EQ(count.allocations(), quiet) << "showing and animating texts allocates nothing";
+}
