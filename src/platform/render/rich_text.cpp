@@ -187,18 +187,25 @@ std::string richTextPrefix(std::string_view text, size_t visible) {
                 if (auto tag = parseTag(body)) {
                     std::string_view bare = tag->closing ? body.substr(1) : body;
                     std::string name(bare.substr(0, bare.find('=')));
+                    bool applied = true;
                     if (tag->closing) {
+                        // A closing tag with nothing of its kind open is shown as typed,
+                        // as parseRichText shows it, so it counts as visible text.
+                        applied = false;
                         for (size_t k = open.size(); k-- > 0;)
                             if (open[k] == name) {
                                 open.erase(open.begin() + long(k));
+                                applied = true;
                                 break;
                             }
                     } else {
                         open.push_back(name);
                     }
-                    out.append(text.substr(i, close + 1 - i));
-                    i = close + 1;
-                    continue;
+                    if (applied) {
+                        out.append(text.substr(i, close + 1 - i));
+                        i = close + 1;
+                        continue;
+                    }
                 }
             }
         }

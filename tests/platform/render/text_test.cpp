@@ -76,8 +76,15 @@ TEST(RichText, PrefixKeepsTagsWholeAndClosesThem) {
         {"<b>ab<i>cd</i></b>", 3, "<b>ab<i>c</i></b>"},
         {"日本語です", 2, "日本"},
         {"abc", 10, "abc"},
+        // A closing tag with nothing open is shown as typed, so it is visible text.
+        {"ab</b>cd", 4, "ab</"},
+        {"x</color>y", 9, "x</color>"},
     };
     for (const auto& c : cases) EXPECT_EQ(richTextPrefix(c.in, c.n), c.out) << c.in << " / " << c.n;
+    // What a prefix shows never outgrows what was asked for.
+    for (const char* in : {"ab</b>cd", "<b>a</i>b</b>c", "color=#f00>r</color> <b>b</b>"})
+        for (size_t n = 0; n < 30; ++n)
+            EXPECT_LE(stripRichText(richTextPrefix(in, n)).size(), n) << in << " / " << n;
 }
 
 TEST(Fonts, EachScriptHasItsOwnInstalledFamily) {
