@@ -10,6 +10,7 @@
 #include "platform/scene.h"
 #include "platform/time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -32,14 +33,17 @@ Color mix(Color a, Color b, float t) { return Color::lerp(a, b, t); }
 // as one textured quad (exact on every renderer) rather than as large triangles.
 engine::Texture glowTexture() {
     static engine::Texture t = [] {
-        const int n = 256;
+        const int n = 512;
         engine::Image img(n, n);
+        // A small ordered dither keeps a faint, much enlarged gradient free of rings.
+        constexpr float kDither = 24;
+        static constexpr float kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
                 float r = std::min(1.f, std::sqrt(dx * dx + dy * dy));
-                float a = std::pow(1 - r, 2.2f);
-                img.at(x, y) = {255, 255, 255, uint8_t(std::lround(a * 255))};
+                float a = std::pow(1 - r, 2.2f) * 255 + (kBayer[y & 3][x & 3] / 16 - 0.47f) * kDither * (1 - r);
+                img.at(x, y) = {255, 255, 255, uint8_t(std::clamp(std::lround(a), 0L, 255L))};
             }
         return engine::Texture::fromImage(std::move(img), "background glow");
     }();

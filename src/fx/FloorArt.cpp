@@ -68,9 +68,13 @@ std::map<std::string, FloorArtEntry, std::less<>>& registry() {
         FloorArtEntry tile;
         tile.kind = FloorArtKind::Tile;
         tile.parts.push_back(part(engine::CircleShape{}, Color::white()));
-        tile.parts[0].outline = Color::hexa(0x0a0c1a99);
+        // Opaque, so that the overlapping ends of neighbouring tiles do not darken it twice.
+        tile.parts[0].outline = Color::hex(0x34374f);
         tile.width = 0.44f;
         tile.outlineWidth = 0.035f;
+        // Arms reach a little past the tile's end so that neighbours overlap: a turned
+        // camera leaves no hairline between them.
+        tile.length = 1.03f;
         m[std::string(FloorArtNames::Tile)] = tile;
 
         FloorArtEntry top;
@@ -78,36 +82,36 @@ std::map<std::string, FloorArtEntry, std::less<>>& registry() {
         top.parts.push_back(part(engine::CircleShape{}, Color::white()));
         top.width = 0.13f;
         top.outlineWidth = 0;
+        top.length = 1.03f;
         m[std::string(FloorArtNames::GlowTop)] = top;
 
         FloorArtEntry bottom;
         bottom.parts.push_back(
-            part(engine::GlowShape{0.95f, 0.12f, 2.2f}, Color::white(), {}, engine::BlendMode::Additive));
-        bottom.extent = 0.95f;
+            part(engine::GlowShape{1.05f, 0.3f, 1.6f}, Color::white(), {}, engine::BlendMode::Additive));
         m[std::string(FloorArtNames::GlowBottom)] = bottom;
 
         FloorArtEntry portal;
+        // As wide as a tile is long, so that the path runs into it.
         portal.parts.push_back(
-            part(engine::GlowShape{0.9f, 0.2f, 2.f}, Color::hex(0x9d7bff).withAlpha(0.7f), {}, engine::BlendMode::Additive));
-        portal.parts.push_back(part(engine::CircleShape{0.36f}, Color::hex(0x11122a)));
-        FloorArtPart rim = part(engine::RingShape{0.36f, 0.05f}, Color::hex(0xe9e3ff));
+            part(engine::GlowShape{1.1f, 0.3f, 2.f}, Color::hex(0x9d7bff).withAlpha(0.7f), {}, engine::BlendMode::Additive));
+        portal.parts.push_back(part(engine::CircleShape{0.47f}, Color::hex(0x11122a)));
+        FloorArtPart rim = part(engine::RingShape{0.45f, 0.06f}, Color::hex(0xe9e3ff));
         portal.parts.push_back(rim);
         for (int k = 0; k < 3; ++k) {
-            FloorArtPart arm = part(engine::ArcShape{0.21f, 0.045f, 120.f * float(k), 95, true}, Color::hex(0xb49bff));
+            FloorArtPart arm = part(engine::ArcShape{0.29f, 0.055f, 120.f * float(k), 95, true}, Color::hex(0xb49bff));
             arm.spin = -140;
             portal.parts.push_back(arm);
         }
-        FloorArtPart inner = part(engine::ArcShape{0.1f, 0.04f, 0, 250, true}, Color::hex(0xffffff));
+        FloorArtPart inner = part(engine::ArcShape{0.14f, 0.05f, 0, 250, true}, Color::hex(0xffffff));
         inner.spin = 220;
         portal.parts.push_back(inner);
-        portal.extent = 0.9f;
         m["portal"] = portal;
 
         const Color warm = Color::hex(0xff4f6d), cool = Color::hex(0x2f9bff);
         FloorArtEntry rabbit, rabbit2, snail, snail2, sw, swcw, same;
-        bolt(rabbit.parts, {0, 0}, 1, warm);
-        bolt(rabbit2.parts, {-0.1f, 0}, 0.85f, warm);
-        bolt(rabbit2.parts, {0.1f, 0}, 0.85f, warm);
+        bolt(rabbit.parts, {0, 0}, 0.8f, warm);
+        bolt(rabbit2.parts, {-0.09f, 0}, 0.72f, warm);
+        bolt(rabbit2.parts, {0.09f, 0}, 0.72f, warm);
         shell(snail.parts, {0, 0}, 1, cool);
         shell(snail2.parts, {-0.12f, 0}, 0.8f, cool);
         shell(snail2.parts, {0.12f, 0}, 0.8f, cool);

@@ -39,8 +39,6 @@ struct FloorArtEntry {
     float width = 0.44f, outlineWidth = 0.04f;
     /// Length of each arm as a fraction of half the path step.
     float length = 1.f;
-    /// Extent from the centre (local units at step 1), for culling.
-    float extent = 0.6f;
 };
 
 /// The tile shape of a floor whose orbit angles are `entryRadians` and `exitRadians`

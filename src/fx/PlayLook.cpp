@@ -35,7 +35,7 @@ TileColours TileColoursFor(int colourScheme) {
     ColourScheme s = schemeOf(colourScheme);
     // Tiles a touch of the scheme's text colour over white; the lit path in its accent.
     engine::Color tile = engine::Color::lerp(engine::Color::hex(0xeef0f7), s.colourText, 0.15f);
-    return {tile, s.colourBarsHit.withAlpha(0.95f), s.colourBarsHit.withAlpha(0.4f)};
+    return {tile, s.colourBarsHit, s.colourBarsHit.withAlpha(0.22f)};
 }
 
 void Build(engine::Scene& scene, const LevelSceneData& level) {

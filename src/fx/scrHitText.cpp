@@ -8,6 +8,7 @@
 #include "platform/render/font.h"
 #include "platform/render/text_mesh.h"
 #include "platform/scene.h"
+#include "text/KrString.h"
 #include "platform/time.h"
 
 #include <algorithm>
@@ -20,8 +21,9 @@ constexpr float kPopDuration = 0.14f;
 constexpr float kRise = 0.28f;            // drifts up the screen this far over its life
 constexpr engine::Color kOutline = engine::Color::hexa(0x0b0c18d0);
 
-constexpr std::array<const char*, 7> kEnglish{"Too Early!", "Early!", "Early Perfect", "Perfect!",
-                                              "Late Perfect", "Late!", "Too Late!"};
+// Shown when the string table lacks a judgment's key.
+constexpr std::array<const char*, 7> kEnglish{"Too early!", "Early!", "Early perfect!", "Perfect!",
+                                              "Late perfect!", "Late!", "Too late!"};
 
 // Rotation of the view the text should face: the game camera's, else the main camera's.
 float viewRotation() {
@@ -33,11 +35,9 @@ float viewRotation() {
 }  // namespace
 
 std::string scrHitText::TextFor(HitMargin margin) {
-    std::string key = "HitMargin." + std::string(HitMarginName(margin));
-    if (localize) {
-        std::string found = localize(key);
-        if (!found.empty() && found != key) return found;
-    }
+    bool exists = false;
+    std::string found = KrString::GetWithCheck("HitMargin." + std::string(HitMarginName(margin)), exists);
+    if (exists && !found.empty()) return found;
     size_t i = size_t(margin);
     return i < kEnglish.size() ? kEnglish[i] : std::string();
 }
@@ -64,9 +64,9 @@ void scrHitText::Init(HitMargin margin) {
         text = &t.addComponent<engine::TextMesh>();
         text->setOrderInLayer(DrawOrder::HitText);
     }
-    text->font = engine::Font::family(KrConstants::data().latinFont.empty() ? "Noto Sans"
-                                                                              : KrConstants::data().latinFont);
     text->text = TextFor(margin);
+    // The language's font; a text in another script falls back per character.
+    text->font = KrString::fontData().font;
     text->color = ColourFor(margin);
     text->size = kTextSize;
     text->bold = true;

@@ -49,14 +49,11 @@ public:
     void Hide();
     void update() override;
 
-    /// The text a judgment shows: the localized "HitMargin.<name>" when a string table
-    /// answers, else the built-in English text.
+    /// The text a judgment shows: the localized "HitMargin.<name>", or the built-in
+    /// English text when the string table lacks the key.
     static std::string TextFor(HitMargin margin);
     /// The colour of a judgment from the constants record.
     static engine::Color ColourFor(HitMargin margin);
-    /// Looks a text key up in the current language; returns the key itself when it is
-    /// unknown. Unset until the string table lands (the English texts are used then).
-    static inline std::string (*localize)(std::string_view key) = nullptr;
 
 private:
     void apply();

@@ -126,6 +126,17 @@ TEST_F(PreviewTest, MidLevelShowsThePathThePlanetsTheTextsAndTheBar) {
     EXPECT_GT(engine::test::countNear(img, rgba(scheme.colourBg), 20), 100000) << "the background stays dark";
 }
 
+TEST_F(PreviewTest, TheLastFloorIsAGlowingPortal) {
+    size_t last = maker->listFloors.size() - 1;
+    ASSERT_TRUE(floor(last).isportal);
+    playTo(last - 2);
+    scrCamera::instance()->ViewObjectInstant(floor(last).gameObject().position(), false);
+    const engine::Image& img = fx.frame(10);
+    fx.save("fx_preview_portal");
+    EXPECT_GT(engine::test::countNear(img, {0xb4, 0x9b, 0xff, 255}, 24), 200) << "the portal's swirl";
+    EXPECT_GT(engine::test::countNear(img, {0x11, 0x12, 0x2a, 255}, 6), 2000) << "its dark centre";
+}
+
 TEST_F(PreviewTest, ACameraTurnAndADamageFlashCoverTheScene) {
     playTo(14);
     scrCamera::instance()->RotateSmooth(35);

@@ -10,6 +10,9 @@
 #include "platform/render/text_mesh.h"
 #include "platform/scene.h"
 
+#include "text/KrString.h"
+
+#include <set>
 #include <string>
 
 namespace {
@@ -45,30 +48,24 @@ TEST_F(HitTextTest, EachJudgmentHasTwentyTextsAndATwentyFirstIsDroppedUntilOneIs
     EXPECT_TRUE(pool->Show(HitMargin::Perfect, {0, 1}, 0));
 }
 
-TEST_F(HitTextTest, EachJudgmentShowsItsOwnTextAndColour) {
+TEST_F(HitTextTest, EachJudgmentShowsItsOwnLocalizedTextAndColour) {
     ColourSchemeHitMargin& colours = KrConstants::data().hitMarginColours;
     colours = {engine::Color::hex(0x010000), engine::Color::hex(0x020000), engine::Color::hex(0x030000),
                engine::Color::hex(0x040000), engine::Color::hex(0x050000), engine::Color::hex(0x060000),
                engine::Color::hex(0x070000)};
-    const std::string texts[] = {"Too Early!", "Early!", "Early Perfect", "Perfect!", "Late Perfect", "Late!", "Too Late!"};
+    std::set<std::string> seen;
     for (HitMargin m : kAll) {
         auto& text = scene->createObject("t").addComponent<scrHitText>();
         text.Init(m);
         int i = int(m);
-        EXPECT_EQ(text.text->text, texts[i]) << HitMarginName(m);
+        EXPECT_EQ(text.text->text, KrString::Get("HitMargin." + std::string(HitMarginName(m)))) << HitMarginName(m);
+        EXPECT_EQ(text.text->text.find("missing key"), std::string::npos);
+        seen.insert(text.text->text);
         EXPECT_EQ(text.text->color.r8(), i + 1) << HitMarginName(m) << " takes its own colour";
         EXPECT_TRUE(text.dead) << "prepared texts are free";
         EXPECT_FALSE(text.canvas->activeSelf()) << "and hidden";
     }
-}
-
-TEST_F(HitTextTest, AStringTableWinsOverTheBuiltInTextsWhenItKnowsTheKey) {
-    scrHitText::localize = [](std::string_view key) -> std::string {
-        return key == "HitMargin.Perfect" ? "Parfait !" : std::string(key);
-    };
-    EXPECT_EQ(scrHitText::TextFor(HitMargin::Perfect), "Parfait !");
-    EXPECT_EQ(scrHitText::TextFor(HitMargin::TooEarly), "Too Early!") << "an unknown key keeps the English text";
-    scrHitText::localize = nullptr;
+    EXPECT_EQ(seen.size(), 7u) << "seven different texts";
 }
 
 TEST_F(HitTextTest, ATextHoldsHalfASecondThenFadesAndIsFreedAfterOne) {
