@@ -18,6 +18,7 @@
 #include "platform/physics2d.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "progress/PauseMenu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,5 +152,6 @@ void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRu
 
     // The look: camera, planets, tiles, background, texts, bars.
     PlayEffects::BuildLook(scene, d);
+    PauseMenu::Build(scene);
     if (options.onController) options.onController(ctrl);
 }

@@ -1,0 +1,492 @@
+// Showing the menu, moving between its buttons, confirming them, and its input.
+#include "progress/PauseMenu.h"
+
+#include "core/GameConstants.h"
+#include "core/KrConstants.h"
+#include "core/scrConductor.h"
+#include "core/scrController.h"
+#include "core/scrMisc.h"
+#include "input/KrInput.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/render/canvas.h"
+#include "platform/render/ui_graphics.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "progress/PauseArrowButton.h"
+#include "progress/PauseButton.h"
+#include "progress/Persistence.h"
+#include "text/KrString.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Seconds between the flash of a confirmed button and its action.
+constexpr double kConfirmDelay = 0.15;
+// Menu sound of every move, change and confirmation.
+constexpr int kMenuSound = 2;
+}  // namespace
+
+int PauseMenu::CompareSpeedRunValues(float a, float b) {
+    if (std::fabs(a - b) < 0.01f) return areEqual;
+    return a > b ? isHigher : isLower;
+}
+
+PauseMenu* PauseMenu::Find(engine::Scene& scene) {
+    engine::GameObject* o = scene.find(kObjectName);
+    return o ? o->getComponent<PauseMenu>() : nullptr;
+}
+
+void PauseMenu::awake() {
+    ConductorHost::current().refreshPauseOffsetLabel = [this] { UpdateInputOffsetLabel(); };
+}
+
+void PauseMenu::start() {}
+
+void PauseMenu::onDestroy() {
+    delayedAction.kill();
+    if (showing()) KrInput::pauseMenuShowing = false;
+    ConductorHost::current().refreshPauseOffsetLabel = nullptr;
+}
+
+bool PauseMenu::showing() const { return gameObject().activeSelf(); }
+
+bool PauseMenu::isStoryLevel() const {
+    scrController* c = controller();
+    return c && c->gameworld && !c->customLevel && GCNS::levelIndex(c->levelName) >= 0;
+}
+
+void PauseMenu::playMenuSound() const {
+    if (scrConductor* c = conductor()) c->PlaySfx(kMenuSound);
+}
+
+// ====================================================================== main list
+
+std::vector<PauseButton*> PauseMenu::chooseMainButtons() const {
+    std::vector<PauseButton*> list;
+    auto add = [&](PauseButton* b) {
+        if (b) list.push_back(b);
+    };
+    if (isStoryLevel()) {
+        const std::string level = controller()->levelName;
+        const int stage = Persistence::GetOverallProgressStage();
+        const bool noPrevious =
+            level == GCNS::levelScenes.front() ||
+            (GCS::speedTrialMode && CompareSpeedRunValues(GCS::currentSpeedRun, GCS::minSpeedrunSpeed) == areEqual);
+        const bool noNext = !GCS::speedTrialMode && (level == GCNS::lastLevelHD() || (level == "5-X" && stage < 4) ||
+                                                     (level == "6-X" && stage < 7));
+        add(continueButton);
+        if (noPrevious) {
+            add(nextButton);
+        } else if (noNext) {
+            add(previousButton);
+        } else {
+            add(previousButton);
+            add(nextButton);
+        }
+        add(settingsButton);
+        add(quitButton);
+        return list;
+    }
+    add(continueButton);
+    add(settingsButton);
+    switch (scrMisc::platform) {
+        case Platform::Android:
+            add(calibrationButton);
+            add(quitButton);
+            break;
+        case Platform::iOS: add(calibrationButton); break;
+        default: add(quitButton); break;
+    }
+    return list;
+}
+
+void PauseMenu::Show(int selectedItem) {
+    enabled = true;
+    if (!gameObject().activeSelf()) {
+        // The menu opens afresh: nothing changed yet, no erase under way.
+        previousVisualQuality = Persistence::GetVisualQuality();
+        settingsChangedValue.fill(0);
+        clearData_keyPressedCount = 0;
+        lastFrameVolume = scrController::volume;
+        gameObject().setActive(true);
+        shownFrame_ = engine::Time::frameCount;
+    }
+    KrInput::pauseMenuShowing = true;
+    UpdateChatButtons();
+
+    std::vector<PauseButton*> chosen = chooseMainButtons();
+    const int n = int(chosen.size());
+    if (buttonsContainer)
+        if (auto* rt = buttonsContainer->getComponent<engine::RectTransform>())
+            rt->sizeDelta.x = float(std::max(0, n - 1)) * kButtonStep + kButtonSize;
+    for (PauseButton* b : {continueButton, previousButton, nextButton, settingsButton, calibrationButton, quitButton})
+        if (b) b->gameObject().setActive(false);
+    currentButtons.clear();
+    for (int i = 0; i < n; ++i) {
+        PauseButton* b = chosen[size_t(i)];
+        b->gameObject().setActive(true);
+        if (b->rectTransform) b->rectTransform->anchoredPosition.x = float(i) * kButtonStep;
+        b->index = i;
+        b->SetFocus(false);
+        currentButtons.push_back(b);
+    }
+
+    if (mainContainer) {
+        mainContainer->setActive(true);
+        mainContainer->localScale = {1, 1};
+    }
+    if (settingsContainer) settingsContainer->setActive(false);
+    isOnSettingsMenu = false;
+    lastInputSelected = -1;
+    focusMain(selectedItem);
+}
+
+void PauseMenu::focusMain(int selectedItem) {
+    if (currentButtons.empty()) return;
+    selectedIndex = std::clamp(selectedItem, 0, int(currentButtons.size()) - 1);
+    currentButtons[size_t(selectedIndex)]->SetFocus(true);
+}
+
+void PauseMenu::Hide() {
+    restoreUnconfirmedLanguage();
+    const bool changed = std::any_of(settingsChangedValue.begin(), settingsChangedValue.end(), [](int v) { return v != 0; });
+    if (changed) Persistence::Save();  // a store that cannot be written says so and keeps the values
+    settingsChangedValue.fill(0);
+    delayedAction.kill();
+    KrInput::pauseMenuShowing = false;
+    gameObject().setActive(false);
+}
+
+void PauseMenu::ToggleSettingsMenu() {
+    if (!isOnSettingsMenu) {
+        if (mainContainer) mainContainer->setActive(false);
+        if (settingsContainer) settingsContainer->setActive(true);
+        resolutionIndex = NotYetKnown;
+        currentButtons.clear();
+        const bool mobile = scrMisc::IsMobile();
+        const float y0 = mobile ? settings_mobile_y0 : settings_desktop_y0;
+        const float step = mobile ? settings_mobile_yDelta : settings_desktop_yDelta;
+        const float height = mobile ? settings_mobile_height : settings_desktop_height;
+        const Platform platform = mobile ? Platform::Android : scrMisc::platform;
+        int shown = 0;
+        for (PauseArrowButton* e : settingsButtons) {
+            if (!e->active || e->excludes(platform)) {
+                e->gameObject().setActive(false);
+                continue;
+            }
+            e->gameObject().setActive(true);
+            if (e->rectTransform) {
+                e->rectTransform->anchoredPosition.y = y0 - step * float(shown);
+                e->rectTransform->sizeDelta.y = height;
+            }
+            e->index = shown++;
+            e->SetFocus(false);
+            currentButtons.push_back(e);
+        }
+        selectedIndex = 0;
+        fillSettingsLabels();
+        if (!currentButtons.empty()) {
+            currentButtons.front()->SetFocus(true);
+            showInfoFor(currentButtons.front()->gameObject().name);
+        }
+        isOnSettingsMenu = true;
+        return;
+    }
+    // Back to the main list with Settings focused.
+    restoreUnconfirmedLanguage();
+    std::vector<PauseButton*> chosen = chooseMainButtons();
+    auto it = std::find(chosen.begin(), chosen.end(), settingsButton);
+    Show(it == chosen.end() ? 0 : int(it - chosen.begin()));
+    if (settingsContainer) settingsContainer->setActive(false);
+    if (mainContainer) {
+        mainContainer->setActive(true);
+        mainContainer->localScale = {1, 1};
+    }
+}
+
+void PauseMenu::SettingsMenu_BackButton() {
+    if (isOnSettingsMenu) {
+        ToggleSettingsMenu();
+        playMenuSound();
+    }
+}
+
+void PauseMenu::SelectNextOption() {
+    if (currentButtons.empty()) return;
+    Select((selectedIndex + 1) % int(currentButtons.size()));
+}
+
+void PauseMenu::SelectPreviousOption() {
+    if (currentButtons.empty()) return;
+    const int n = int(currentButtons.size());
+    Select((selectedIndex + n - 1) % n);
+}
+
+void PauseMenu::showInfoFor(const std::string& name) {
+    const std::pair<engine::GameObject*, const char*> panels[] = {
+        {languageWarning, "language"},         {inputOffsetInfo, "inputOffset"},
+        {resolutionInfo, "resolution"},        {perfectModeInfo, "perfectsOnlyMode"},
+        {visualQualityInfo, "visualQuality"},  {clearDataInfo, "clearData"},
+    };
+    float entryTop = settings_desktop_y0;
+    if (selectedIndex >= 0 && selectedIndex < int(currentButtons.size()))
+        if (engine::RectTransform* rt = currentButtons[size_t(selectedIndex)]->rectTransform)
+            entryTop = rt->anchoredPosition.y + rt->sizeDelta.y / 2;
+    for (auto [panel, entryName] : panels) {
+        if (!panel) continue;
+        panel->setActive(isOnSettingsMenu && name == entryName);
+        // Beside the focused entry, its top level with the entry's.
+        if (auto* rt = panel->getComponent<engine::RectTransform>()) rt->anchoredPosition.y = entryTop;
+    }
+    if (name == "clearData" && clearDataInfoText) clearDataInfoText->text = KrString::Get("pauseMenu.settings.clearDataInfo");
+    if (resolutionInfoText && name != "resolution") resolutionInfoText->text.clear();
+}
+
+void PauseMenu::Select(int index) {
+    if (index < 0 || index >= int(currentButtons.size())) return;
+    GeneralPauseButton* target = currentButtons[size_t(index)];
+    const std::string& name = target->gameObject().name;
+    if (index == selectedIndex) {
+        if (isOnSettingsMenu) {
+            if (name == "clearData" && scrMisc::IsMobile()) {
+                target->SetFocus(true);
+                ClearDataButtonWasSelected();
+                playMenuSound();
+            }
+            return;  // other entries act on their arrows
+        }
+        if (auto* b = dynamic_cast<PauseButton*>(target)) b->ShowAsSelected();
+        if (delayedAction.isActive()) return;
+        enabled = false;  // no input until the action runs
+        delayedAction = engine::tween::delayedCall(kConfirmDelay, [this, name] {
+                            delayedAction = {};
+                            act(name);
+                        }, &gameObject())
+                            .setUnscaled();
+        playMenuSound();
+        return;
+    }
+    clearData_keyPressedCount = 0;
+    if (selectedIndex >= 0 && selectedIndex < int(currentButtons.size())) currentButtons[size_t(selectedIndex)]->SetFocus(false);
+    selectedIndex = index;
+    target->SetFocus(true);
+    if (isOnSettingsMenu) showInfoFor(name);
+    playMenuSound();
+}
+
+void PauseMenu::act(const std::string& name) {
+    scrController* c = controller();
+    if (name == "Previous" || name == "Next" || name == "Quit") {
+        // The scene that follows runs at full speed with its sound, whatever it is.
+        Hide();
+        engine::Time::timeScale = 1;
+        if (auto* audio = engine::AudioEngine::current()) audio->setPaused(false);
+    }
+    if (name == "Continue") {
+        enabled = true;
+        Unpause();
+    } else if (name == "Previous" && c) {
+        c->GoToPrevLevel();
+    } else if (name == "Next" && c) {
+        c->GoToNextLevel();
+    } else if (name == "Settings") {
+        enabled = true;
+        ToggleSettingsMenu();
+    } else if (name == "Calibration") {
+        GoToCalibrationScreen();
+    } else if (name == "Quit") {
+        if (isStoryLevel() && c) c->QuitToMainMenu();
+        else engine::device::quit(0);
+    } else {
+        enabled = true;  // nothing to do: the menu stays usable
+    }
+}
+
+void PauseMenu::Unpause() {
+    scrController* c = controller();
+    if (!c) {
+        Hide();
+        return;
+    }
+    if (Persistence::GetVisualQuality() == previousVisualQuality) {
+        if (c->paused) c->TogglePauseGame(false);
+        else Hide();
+    } else {
+        // The new quality takes effect in a fresh level.
+        Hide();
+        c->Restart();
+    }
+}
+
+void PauseMenu::GoToCalibrationScreen() {
+    Hide();
+    if (scrController* c = controller()) c->GoToCalibration();
+    else leaveSceneTo(std::string(GCNS::sceneCalibration));
+}
+
+void PauseMenu::OpenDiscord() { engine::device::openUrl(KrC::data().discordInviteUrl); }
+void PauseMenu::OpenQQ() { engine::device::openUrl(KrC::data().qqGroupUrl); }
+
+void PauseMenu::UpdateChatButtons() {
+    const bool outside = !isStoryLevel();
+    const bool chinese = std::string(SystemLanguageName(KrString::language())).find("Chinese") != std::string::npos;
+    if (discordButton) discordButton->gameObject().setActive(outside && !chinese);
+    if (qqButton) qqButton->gameObject().setActive(outside && chinese);
+}
+
+// ======================================================================= per frame
+
+void PauseMenu::update() {
+    scrController* c = controller();
+    if (c && !c->paused) return;
+    // The key that paused is not also a key of the menu.
+    if (leaving_ || engine::Time::frameCount == shownFrame_) return;
+    const engine::Input* in = engine::Input::current();
+    if (!in) return;
+
+    // C goes to calibration (only Shift+C at a booth; never at a judged show).
+    if (!GCS::d_judges || KrC::debug()) {
+        bool toCalibration = GCS::d_booth ? KrInput::CheckForKeyCombo(false, true, SDLK_c) : in->getKeyDown(SDLK_c);
+        if (toCalibration) {
+            GoToCalibrationScreen();
+            return;
+        }
+    }
+    if (pointerInput()) return;
+    if (isOnSettingsMenu) settingsKeys();
+    else mainKeys();
+}
+
+void PauseMenu::settingsKeys() {
+    const engine::Input* in = engine::Input::current();
+    if (in->getKeyDown(SDLK_ESCAPE)) {
+        if (isLevelEditor()) Hide();
+        else {
+            ToggleSettingsMenu();
+            playMenuSound();
+        }
+        return;
+    }
+    if (KrInput::downPress()) SelectNextOption();
+    else if (KrInput::upPress()) SelectPreviousOption();
+
+    if (KrInput::leftPress()) SelectSettingsMenu(-1);
+    else if (KrInput::rightPress()) SelectSettingsMenu(1);
+    else if (KrInput::anyPlayerPress() && selectedIndex < int(currentButtons.size())) {
+        const std::string& name = currentButtons[size_t(selectedIndex)]->gameObject().name;
+        if (name == "language") ConfirmLanguageChange();
+        else if (name == "resolution") applyChosenResolution();
+        else if (name == "clearData") ClearDataButtonWasSelected();
+    }
+}
+
+void PauseMenu::mainKeys() {
+    const engine::Input* in = engine::Input::current();
+    if (KrInput::rightPress()) {
+        SelectNextOption();
+    } else if (KrInput::leftPress()) {
+        SelectPreviousOption();
+    } else if (in->getKeyDown(SDLK_q) && quitButton && quitButton->gameObject().activeSelf()) {
+        // Q quits at once: focus Quit, then confirm it.
+        if (selectedIndex != quitButton->index) Select(quitButton->index);
+        Select(quitButton->index);
+    } else if (in->getKeyDown(SDLK_ESCAPE)) {
+        Unpause();
+    } else if (KrInput::anyPlayerPress()) {
+        Select(selectedIndex);
+    }
+}
+
+// Mouse and touch. Returns true when the pointer acted this frame (keys then wait).
+bool PauseMenu::pointerInput() {
+    const engine::Input* in = engine::Input::current();
+    const engine::Vec2 mouse = in->mousePosition();
+    const bool moved = mouse.x != lastMouse_.x || mouse.y != lastMouse_.y;
+    lastMouse_ = mouse;
+    const bool click = in->getMouseButtonDown(SDL_BUTTON_LEFT);
+    std::vector<engine::Vec2> taps;
+    if (click) taps.push_back(mouse);
+    for (const engine::Touch& t : in->touches())
+        if (t.phase == engine::TouchPhase::Began) taps.push_back(t.position);
+
+    // The on-screen back button and the chat-group buttons.
+    for (engine::Vec2 p : taps) {
+        if (isOnSettingsMenu && backButton && backButton->containsWindowPoint(p)) {
+            SettingsMenu_BackButton();
+            return true;
+        }
+        if (!isOnSettingsMenu && discordButton && discordButton->containsWindowPoint(p)) {
+            OpenDiscord();
+            return true;
+        }
+        if (!isOnSettingsMenu && qqButton && qqButton->containsWindowPoint(p)) {
+            OpenQQ();
+            return true;
+        }
+    }
+
+    // Hover focuses (only when the mouse moves, so it never fights the keys).
+    if (moved && !click)
+        for (GeneralPauseButton* b : currentButtons)
+            if (b->containsWindowPoint(mouse) && b->index != selectedIndex) {
+                Select(b->index);
+                return true;
+            }
+
+    for (engine::Vec2 p : taps) {
+        for (GeneralPauseButton* b : currentButtons) {
+            if (auto* e = dynamic_cast<PauseArrowButton*>(b)) {
+                const bool focusedEntry = b->index == selectedIndex;
+                if (focusedEntry && e->leftArrowContains(p)) {
+                    SelectSettingsMenu(-1);
+                    return true;
+                }
+                if (focusedEntry && e->rightArrowContains(p)) {
+                    SelectSettingsMenu(1);
+                    return true;
+                }
+                if (!b->containsWindowPoint(p)) continue;
+                if (!focusedEntry) {
+                    Select(b->index);
+                } else {
+                    const std::string& name = b->gameObject().name;
+                    if (name == "language") ConfirmLanguageChange();
+                    else if (name == "resolution") applyChosenResolution();
+                    else if (name == "clearData") ClearDataButtonWasSelected();
+                }
+                return true;
+            }
+            if (!b->containsWindowPoint(p)) continue;
+            // A click or tap on a main button confirms it.
+            if (b->index != selectedIndex) Select(b->index);
+            Select(b->index);
+            return true;
+        }
+    }
+
+    const float wheel = in->mouseWheel().y;
+    if (wheel != 0) {
+        // Wheel away from the player: up the column, or left along the row.
+        if (wheel > 0) SelectPreviousOption();
+        else SelectNextOption();
+        return true;
+    }
+    return false;
+}
+
+void PauseMenu::lateUpdate() {
+    if (scrController::volume != lastFrameVolume) {
+        scrController::volume = std::clamp(scrController::volume, MinVolumeValue, MaxVolumeValue);
+        Persistence::SetGlobalVolume(scrController::volume);
+        UpdateVolumeLabel();
+        // Heard at once, on the menu's own sounds too.
+        if (auto* audio = engine::AudioEngine::current()) audio->setMasterVolume(float(scrController::volume) * 0.1f);
+    }
+    lastFrameVolume = scrController::volume;
+}

@@ -1,0 +1,208 @@
+// The pause and settings menu: a row of main buttons (resume, previous and next
+// level, settings, calibration, quit) and a column of settings entries, each with a
+// value and two arrows, over a blurred still of the game.
+//
+// The play controller owns the pause state; pausing asks the backdrop
+// (TakeScreenshot, PauseMenuBackdrop.h) to capture the next frame and then Show the
+// menu, resuming calls Hide. The menu works with the keyboard (arrows, Space or
+// Return, Escape, Q), the mouse (hover focuses, a click confirms, the wheel moves)
+// and touch (a tap confirms, the arrows change values).
+//
+// Settings are written to the preference store as they change; counters of changes
+// decide whether Hide flushes. The input and visual offsets are flushed at every
+// step. Language and resolution apply on confirmation, the visual quality by
+// restarting the level on Continue.
+//
+// Index: PauseMenu.cpp (showing, navigation, confirmations, per-frame input) ·
+//        PauseMenuSettings.cpp (changing values, labels, resolution, language, erase) ·
+//        PauseMenuBuild.cpp (the object tree and its look)
+#pragma once
+
+#include "core/VorloBase.h"
+#include "platform/tween.h"
+#include "progress/PauseMenuLook.h"
+#include "progress/PauseMenuScreen.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Scene;
+class UIImage;
+class UIText;
+}  // namespace engine
+
+class GeneralPauseButton;
+class PauseArrowButton;
+class PauseButton;
+
+class PauseMenu : public VorloBase {
+public:
+    /// The object name by which the play controller finds the menu.
+    static constexpr const char* kObjectName = "KrPauseMenu";
+
+    /// The settings entries, in the order of `settingsButtons`.
+    enum class Setting {
+        Volume = 0, Fullscreen = 1, Resolution = 2, MobileResolution = 3, Vsync = 4, VisualQuality = 5,
+        Vibration = 6, Language = 7, InputOffset = 8, VisualOffset = 9, PerfectsOnlyMode = 10, ClearData = 11,
+    };
+    static constexpr int kSettingCount = 12;
+    /// The entries' object names, by Setting.
+    static constexpr std::array<const char*, kSettingCount> kSettingNames{
+        "volume", "fullscreen", "resolution", "mobileResolution", "vsync", "visualQuality",
+        "vibration", "language", "inputOffset", "visualOffset", "perfectsOnlyMode", "clearData"};
+
+    // --- Containers
+    engine::GameObject* mainContainer = nullptr;
+    engine::GameObject* settingsContainer = nullptr;
+    engine::GameObject* settingsParent = nullptr;  ///< its children are the settings entries
+    engine::GameObject* buttonsContainer = nullptr;
+    engine::UIImage* background = nullptr;  ///< the blurred still
+
+    // --- Main buttons (their object names say what they do)
+    PauseButton* continueButton = nullptr;
+    PauseButton* previousButton = nullptr;
+    PauseButton* nextButton = nullptr;
+    PauseButton* settingsButton = nullptr;
+    PauseButton* calibrationButton = nullptr;
+    PauseButton* quitButton = nullptr;
+    PauseButton* discordButton = nullptr;
+    PauseButton* qqButton = nullptr;
+    /// The on-screen back button of the settings list.
+    PauseButton* backButton = nullptr;
+
+    std::vector<PauseArrowButton*> settingsButtons;
+    std::vector<GeneralPauseButton*> currentButtons;
+    int selectedIndex = 0;
+    bool isOnSettingsMenu = false;
+    int lastInputSelected = -1;
+    /// A confirmed main button's action waiting its 0.15 s.
+    engine::Tween delayedAction;
+
+    // --- Info panels beside the focused entry
+    engine::GameObject* languageWarning = nullptr;
+    engine::GameObject* inputOffsetInfo = nullptr;
+    engine::GameObject* resolutionInfo = nullptr;
+    engine::GameObject* perfectModeInfo = nullptr;
+    engine::GameObject* visualQualityInfo = nullptr;
+    engine::GameObject* clearDataInfo = nullptr;
+    engine::UIText* clearDataInfoText = nullptr;
+    /// Says why the last resolution was not applied (hidden when it was).
+    engine::UIText* resolutionInfoText = nullptr;
+
+    std::array<std::string, 2> windowOptions;   ///< off, on
+    std::array<std::string, 2> qualityOptions;  ///< low, high
+
+    int clearData_keyPressedCount = 0;
+    static constexpr int clearData_timesToConfirm = 3;
+
+    /// Change counters by setting; Hide flushes when any is not zero.
+    std::array<int, 20> settingsChangedValue{};
+    /// Counter slots of the settings this menu counts.
+    enum CounterSlot {
+        VolumeSlot = 0, FullscreenSlot = 1, ResolutionSlot = 2, VsyncSlot = 3, VibrationSlot = 4,
+        InputOffsetSlot = 5, VisualOffsetSlot = 6, VisualQualitySlot = 7,
+    };
+
+    int lastFrameVolume = 10;
+    static constexpr int MinVolumeValue = 0;
+    static constexpr int MaxVolumeValue = 10;
+
+    int selectedLanguage = 0;
+    int previousVisualQuality = 20;
+
+    int resolutionIndex = -100;
+    static constexpr int NotYetKnown = -100;
+
+    static constexpr float MincalibrationOffsetValue = -1.0f;
+    static constexpr float MaxCalibrationOffsetValue = 1.0f;
+    static constexpr float CalibrationOffsetUpdateValue = 0.01f;
+
+    static constexpr float settings_desktop_y0 = -38, settings_desktop_yDelta = 24, settings_desktop_height = 19;
+    static constexpr float settings_mobile_y0 = -45, settings_mobile_yDelta = 23, settings_mobile_height = 18;
+    /// Width of a main button and the distance between two (canvas units).
+    static constexpr float kButtonSize = 52, kButtonStep = 58;
+
+    PauseMenuLook look;
+
+    static constexpr int areEqual = 0, isHigher = 1, isLower = -1;
+    /// areEqual within 0.01, else isHigher (a > b) or isLower.
+    static int CompareSpeedRunValues(float a, float b);
+
+    /// The menu of `scene` (by its object name), or null.
+    static PauseMenu* Find(engine::Scene& scene);
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void lateUpdate() override;
+    void onDestroy() override;
+
+    // --- Showing and navigating
+    void Show(int selectedItem);
+    void Hide();
+    void ToggleSettingsMenu();
+    void Select(int index);
+    void SelectNextOption();
+    void SelectPreviousOption();
+    void SelectSettingsMenu(int direction);
+    void Unpause();
+    void SettingsMenu_BackButton();
+    void GoToCalibrationScreen();
+    void OpenDiscord();
+    void OpenQQ();
+
+    // --- Values and labels (PauseMenuSettings.cpp)
+    void ConfirmLanguageChange();
+    /// One step of the three-step erase confirmation.
+    void ClearDataButtonWasSelected();
+    void UpdateVolumeLabel();
+    void UpdateLanguageLabel();
+    void UpdateInputOffsetLabel();
+    void UpdateVisualOffsetLabel();
+    /// The language's own name, in that language.
+    static std::string GetNativeLanguageName(const std::string& language);
+    /// Screen width / native display width × 100, rounded half to even.
+    int GetCurrentResolutionPercent() const;
+    /// width + " x " + height + " @ " + refresh rate + "hz".
+    static std::string ResolutionToString(const PauseScreenMode& mode);
+    /// The entry for `setting` (null when the menu has none).
+    PauseArrowButton* entry(Setting setting) const;
+
+    /// The menu shows (main or settings list).
+    bool showing() const;
+    /// The level is one of the game's story levels (a portal flow, Previous and Next).
+    bool isStoryLevel() const;
+    /// The chat-group buttons that fit the language (shown only outside story levels).
+    void UpdateChatButtons();
+
+    /// Builds the menu's object tree under an overlay canvas of `scene` (PauseMenuBuild.cpp).
+    static PauseMenu& Build(engine::Scene& scene);
+
+private:
+    friend class PauseMenuTestAccess;
+    std::vector<PauseButton*> chooseMainButtons() const;
+    void focusMain(int selectedItem);
+    void showInfoFor(const std::string& entryName);
+    void act(const std::string& name);
+    bool pointerInput();
+    void settingsKeys();
+    void mainKeys();
+    void fillSettingsLabels();
+    void applyChosenResolution();
+    void changeResolution(int direction);
+    void changeMobileResolution(int direction);
+    void stepOffset(bool visual, int direction);
+    void toggleFullscreen();
+    void restoreUnconfirmedLanguage();
+    void leaveSceneTo(const std::string& sceneName);
+    void playMenuSound() const;
+    void count(CounterSlot slot, int by) { settingsChangedValue[size_t(slot)] += by; }
+
+    uint64_t shownFrame_ = 0;  ///< the frame the menu opened in: its keys are the pause's
+    engine::Vec2 lastMouse_{-1e9f, -1e9f};
+    bool leaving_ = false;  ///< a scene change is under way (erase, language)
+    std::vector<PauseScreenMode> modes_;
+};

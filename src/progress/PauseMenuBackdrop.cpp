@@ -1,0 +1,74 @@
+#include "progress/PauseMenuBackdrop.h"
+
+#include "core/scrMisc.h"
+#include "platform/render/renderer.h"
+#include "platform/render/ui_graphics.h"
+#include "platform/scene.h"
+#include "progress/PauseMenu.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+PauseMenu* TakeScreenshot::targetMenu() {
+    if (!menu) menu = PauseMenu::Find(scene());
+    return menu;
+}
+
+void TakeScreenshot::ShowPauseMenu(bool toSettings) {
+    goToSettings = toSettings;
+    getScreenshot = 2;
+    engine::Renderer* r = engine::Renderer::current();
+    if (!r) {
+        // Nothing is drawn: no still to take, show the menu now.
+        getScreenshot = 0;
+        showMenu();
+        return;
+    }
+    if (!hook_) hook_ = r->addPostRenderHook([this](engine::PostRenderContext& ctx) { onRendered(ctx); }, 100);
+}
+
+void TakeScreenshot::onRendered(engine::PostRenderContext& ctx) {
+    if (getScreenshot == 2) {
+        if (!picture_.valid()) picture_ = engine::RenderTarget(bufferWidth, bufferHeight, "pause backdrop");
+        const engine::Rect& a = ctx.worldArea;
+        SDL_Rect area{int(std::lround(a.x)), int(std::lround(a.y)), int(std::lround(a.w)), int(std::lround(a.h))};
+        // A quarter of the still in each direction (88 × 49), blurred, then stretched back.
+        ctx.renderer.filters().blur(ctx.frame.sdl(ctx.renderer.sdl()), &area, picture_, iterations, blurSpread, 4);
+        showMenu();
+    }
+    // The frame after the capture switches it off.
+    if (--getScreenshot <= 0) stopCapture();
+}
+
+void TakeScreenshot::showMenu() {
+    PauseMenu* m = targetMenu();
+    if (!m) return;
+    if (m->background && picture_.valid()) {
+        m->background->texture = picture_.texture();
+        m->background->color = engine::Color::white();
+    }
+    m->Show(m->lastInputSelected < 0 ? 0 : m->lastInputSelected);
+    if (goToSettings) m->ToggleSettingsMenu();
+}
+
+void TakeScreenshot::stopCapture() {
+    getScreenshot = 0;
+    if (hook_)
+        if (engine::Renderer* r = engine::Renderer::current()) r->removePostRenderHook(hook_);
+    hook_ = 0;
+}
+
+void TakeScreenshot::onDestroy() { stopCapture(); }
+
+// ============================================================ KrDisableOnPlatform
+
+bool KrDisableOnPlatform::isMobile() { return scrMisc::IsMobile(); }
+bool KrDisableOnPlatform::isDesktop() { return !isMobile(); }
+bool KrDisableOnPlatform::isMac() { return scrMisc::platform == Platform::Mac; }
+
+void KrDisableOnPlatform::awake() {
+    const bool mobile = isMobile();
+    if ((mobile && disableIfPlatformIs == KrPlatform::Mobile) || (!mobile && disableIfPlatformIs == KrPlatform::Desktop))
+        gameObject().setActive(false);
+}

@@ -1,0 +1,143 @@
+#include "progress/PauseMenuScreen.h"
+
+#include "platform/host.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "progress/Persistence.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr int kMinSide = 320, kMaxSide = 16384;
+
+PauseMenuScreen& installed() {
+    static PauseMenuScreen screen = PauseMenuScreen::forHost();
+    return screen;
+}
+
+PauseScreenMode fromSdl(const SDL_DisplayMode& m) { return {m.w, m.h, m.refresh_rate}; }
+
+int displayOf(engine::Host* h) {
+    int d = h && h->window() ? SDL_GetWindowDisplayIndex(h->window()) : 0;
+    return d < 0 ? 0 : d;
+}
+
+bool parseInt(std::string_view s, int& out) {
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+PauseMenuScreen& PauseMenuScreen::get() { return installed(); }
+void PauseMenuScreen::set(PauseMenuScreen screen) { installed() = std::move(screen); }
+void PauseMenuScreen::reset() { installed() = forHost(); }
+
+PauseMenuScreen PauseMenuScreen::forHost(engine::Host* fixed) {
+    auto host = [fixed] { return fixed ? fixed : engine::Host::current(); };
+    PauseMenuScreen s;
+    s.modes = [host] {
+        std::vector<PauseScreenMode> out;
+        if (engine::Host* h = host())
+            for (const SDL_DisplayMode& m : h->displayModes()) out.push_back(fromSdl(m));
+        return out;
+    };
+    s.native = [host] {
+        SDL_DisplayMode m{};
+        engine::Host* h = host();
+        if (h && SDL_GetDesktopDisplayMode(displayOf(h), &m) == 0) return fromSdl(m);
+        if (h) return PauseScreenMode{h->config().width, h->config().height, 60};
+        return PauseScreenMode{1280, 720, 60};
+    };
+    s.current = [host, native = s.native] {
+        engine::Host* h = host();
+        if (!h) return PauseScreenMode{1280, 720, 60};
+        SDL_Point size = h->windowSize();
+        int refresh = 0;
+        SDL_DisplayMode m{};
+        if (h->window() && SDL_GetWindowDisplayMode(h->window(), &m) == 0) refresh = m.refresh_rate;
+        if (refresh <= 0) refresh = native().refreshRate;
+        return PauseScreenMode{size.x, size.y, refresh > 0 ? refresh : 60};
+    };
+    s.fullscreen = [host] {
+        engine::Host* h = host();
+        return h && h->fullscreen();
+    };
+    s.setFullscreen = [host](bool on) {
+        if (engine::Host* h = host()) h->setFullscreen(on);
+    };
+    s.setResolution = [host](const PauseScreenMode& mode, bool fullscreen) {
+        engine::Host* h = host();
+        if (!h) return false;
+        if (!fullscreen || h->headless()) return h->setWindowSize(mode.width, mode.height);
+        // In full screen the display itself changes mode: exclusive full screen at the
+        // chosen mode; when the display refuses, back to full screen at the desktop's.
+        SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, mode.width, mode.height, mode.refreshRate, nullptr};
+        SDL_DisplayMode got{};
+        if (!SDL_GetClosestDisplayMode(displayOf(h), &want, &got) || got.w != mode.width || got.h != mode.height)
+            return false;
+        if (SDL_SetWindowDisplayMode(h->window(), &got) != 0 ||
+            SDL_SetWindowFullscreen(h->window(), SDL_WINDOW_FULLSCREEN) != 0) {
+            SDL_SetWindowFullscreen(h->window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return false;
+        }
+        return true;
+    };
+    return s;
+}
+
+std::string FormatWindowResolution(const PauseScreenMode& m) {
+    return std::to_string(m.width) + "x" + std::to_string(m.height) + "@" + std::to_string(m.refreshRate);
+}
+
+std::optional<PauseScreenMode> ParseWindowResolution(std::string_view text) {
+    PauseScreenMode m;
+    size_t x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    std::string_view w = text.substr(0, x), rest = text.substr(x + 1);
+    size_t at = rest.find('@');
+    std::string_view h = rest.substr(0, at);
+    if (!parseInt(w, m.width) || !parseInt(h, m.height)) return std::nullopt;
+    if (at != std::string_view::npos && !parseInt(rest.substr(at + 1), m.refreshRate)) return std::nullopt;
+    if (m.width < kMinSide || m.height < kMinSide || m.width > kMaxSide || m.height > kMaxSide) return std::nullopt;
+    if (m.refreshRate < 0 || m.refreshRate > 1000) return std::nullopt;
+    return m;
+}
+
+void SaveWindowMode(bool fullscreen, const std::optional<PauseScreenMode>& resolution) {
+    engine::Preferences& store = engine::Preferences::instance();
+    store.setInt(Persistence::keyWindowFullscreen, fullscreen ? Persistence::trueValue : Persistence::falseValue);
+    if (resolution) store.setString(Persistence::keyWindowResolution, FormatWindowResolution(*resolution));
+}
+
+bool RestoreSavedWindowMode(PauseMenuScreen& screen) {
+    engine::Preferences& store = engine::Preferences::instance();
+    bool applied = false;
+    if (store.hasKey(Persistence::keyWindowResolution)) {
+        std::string text = store.getString(Persistence::keyWindowResolution);
+        std::optional<PauseScreenMode> mode = ParseWindowResolution(text);
+        if (!mode) {
+            engine::log::warningf("The saved window size '{}' is not a size; keeping the default", text);
+            store.deleteKey(Persistence::keyWindowResolution);
+        } else if (!screen.setResolution(*mode, false)) {
+            engine::log::warningf("The display refuses the saved window size {}x{}; keeping the default", mode->width,
+                                  mode->height);
+            store.deleteKey(Persistence::keyWindowResolution);
+        } else {
+            applied = true;
+        }
+    }
+    if (store.hasKey(Persistence::keyWindowFullscreen)) {
+        bool on = store.getInt(Persistence::keyWindowFullscreen) == Persistence::trueValue;
+        if (on != screen.fullscreen()) {
+            screen.setFullscreen(on);
+            applied = true;
+        }
+    }
+    return applied;
+}

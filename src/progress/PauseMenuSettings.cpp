@@ -1,0 +1,354 @@
+// The settings list: changing a value, its label, and the entries that apply on
+// confirmation (resolution, language) or after three (erasing progress).
+#include "progress/PauseMenu.h"
+
+#include "core/GameConstants.h"
+#include "core/LevelFlow.h"
+#include "core/scrConductor.h"
+#include "core/scrController.h"
+#include "core/scrMisc.h"
+#include "input/KrInput.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/render/ui_graphics.h"
+#include "platform/routine.h"
+#include "platform/time.h"
+#include "progress/PauseArrowButton.h"
+#include "progress/Persistence.h"
+#include "text/KrString.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+std::string twoDecimals(float v) {
+    // No "-0.00" for a value that rounds to zero.
+    if (std::fabs(v) < 0.005f) v = 0;
+    return fmt::format("{:.2f}", v);
+}
+
+int languageIndex(SystemLanguage l) {
+    const auto& list = KrString::AvailableLanguages;
+    auto it = std::find(list.begin(), list.end(), l);
+    return it == list.end() ? 0 : int(it - list.begin());
+}
+
+// A value on the hundredths: steps of 0.01 never drift (0.99 + 0.01 is 1.00).
+float hundredths(float v) { return std::round(v * 100.f) / 100.f; }
+
+void setValue(PauseArrowButton* e, const std::string& text) {
+    if (e && e->valueLabel) e->valueLabel->text = text;
+}
+
+engine::Routine eraseNextFrame(PauseMenu& menu, std::function<void()> then) {
+    co_await engine::nextFrame();
+    then();
+    (void)menu;
+}
+
+}  // namespace
+
+PauseArrowButton* PauseMenu::entry(Setting s) const {
+    const std::string_view name = kSettingNames[size_t(s)];
+    for (PauseArrowButton* e : settingsButtons)
+        if (e->gameObject().name == name) return e;
+    return nullptr;
+}
+
+std::string PauseMenu::ResolutionToString(const PauseScreenMode& m) {
+    return fmt::format("{} x {} @ {}hz", m.width, m.height, m.refreshRate);
+}
+
+int PauseMenu::GetCurrentResolutionPercent() const {
+    PauseMenuScreen& screen = PauseMenuScreen::get();
+    PauseScreenMode native = screen.native();
+    if (native.width <= 0) return 100;
+    return int(std::nearbyint(double(screen.current().width) / double(native.width) * 100.0));  // halves to even
+}
+
+std::string PauseMenu::GetNativeLanguageName(const std::string& language) {
+    std::optional<SystemLanguage> l = SystemLanguageFromName(language);
+    return KrString::GetIn("pauseMenu.settings.myLanguage", l.value_or(SystemLanguage::English));
+}
+
+// ========================================================================== labels
+
+void PauseMenu::fillSettingsLabels() {
+    PauseMenuScreen& screen = PauseMenuScreen::get();
+    const PauseScreenMode now = screen.current();
+    setValue(entry(Setting::Fullscreen), windowOptions[screen.fullscreen() ? 1 : 0]);
+    setValue(entry(Setting::Resolution), fmt::format("{}x{} {}hz", now.width, now.height, now.refreshRate));
+    setValue(entry(Setting::MobileResolution), std::to_string(GetCurrentResolutionPercent()) + "%");
+    setValue(entry(Setting::Vsync), windowOptions[Persistence::GetVSync() > 0 ? 1 : 0]);
+    setValue(entry(Setting::VisualQuality),
+             qualityOptions[Persistence::GetVisualQuality() == int(VisualQuality::Low) ? 0 : 1]);
+    setValue(entry(Setting::Vibration), windowOptions[Persistence::GetVibration() ? 1 : 0]);
+    if (scrConductor* c = conductor()) {
+        // An offset the entry cannot show (a hand-edited store) is brought into range.
+        const float clamped = std::clamp(c->calibration_i, MincalibrationOffsetValue, MaxCalibrationOffsetValue);
+        if (clamped != c->calibration_i && std::isfinite(c->calibration_i)) {
+            engine::log::warningf("The input offset {:.3f} s is outside {} to {} s; it is now {:.2f} s", c->calibration_i,
+                                  MincalibrationOffsetValue, MaxCalibrationOffsetValue, clamped);
+            c->calibration_i = clamped;
+            scrConductor::SaveOffset(clamped);
+        }
+        const float clampedV = std::clamp(c->calibration_v, MincalibrationOffsetValue, MaxCalibrationOffsetValue);
+        if (clampedV != c->calibration_v && std::isfinite(c->calibration_v)) {
+            engine::log::warningf("The visual offset {:.3f} s is outside {} to {} s; it is now {:.2f} s", c->calibration_v,
+                                  MincalibrationOffsetValue, MaxCalibrationOffsetValue, clampedV);
+            c->calibration_v = clampedV;
+            scrConductor::SaveVisualOffset(clampedV);
+        }
+    }
+    UpdateInputOffsetLabel();
+    UpdateVisualOffsetLabel();
+    setValue(entry(Setting::PerfectsOnlyMode), windowOptions[GCS::perfectOnlyMode ? 1 : 0]);
+    scrController::volume = std::clamp(Persistence::GetGlobalVolume(), MinVolumeValue, MaxVolumeValue);
+    lastFrameVolume = scrController::volume;
+    UpdateVolumeLabel();
+    selectedLanguage = languageIndex(KrString::language());
+    UpdateLanguageLabel();
+    setValue(entry(Setting::ClearData), "");
+}
+
+void PauseMenu::UpdateVolumeLabel() { setValue(entry(Setting::Volume), std::to_string(scrController::volume)); }
+
+void PauseMenu::UpdateInputOffsetLabel() {
+    if (scrConductor* c = conductor()) setValue(entry(Setting::InputOffset), twoDecimals(c->calibration_i));
+}
+
+void PauseMenu::UpdateVisualOffsetLabel() {
+    if (scrConductor* c = conductor()) setValue(entry(Setting::VisualOffset), twoDecimals(c->calibration_v));
+}
+
+void PauseMenu::UpdateLanguageLabel() {
+    PauseArrowButton* e = entry(Setting::Language);
+    if (!e || !e->valueLabel) return;
+    const SystemLanguage lang = KrString::AvailableLanguages[size_t(selectedLanguage)];
+    e->valueLabel->text = GetNativeLanguageName(std::string(SystemLanguageName(lang)));
+    const FontData font = KrString::GetFontDataForLanguage(lang);
+    e->valueLabel->font = font.font;
+    e->valueLabel->fontSize = std::round(9 * font.fontScale);
+}
+
+// ================================================================ changing a value
+
+void PauseMenu::SelectSettingsMenu(int direction) {
+    if (!isOnSettingsMenu || selectedIndex < 0 || selectedIndex >= int(currentButtons.size())) return;
+    auto* e = dynamic_cast<PauseArrowButton*>(currentButtons[size_t(selectedIndex)]);
+    if (!e) return;
+    playMenuSound();
+    const std::string& name = e->gameObject().name;
+    const bool right = direction > 0;
+    auto arrow = [&] { e->PlayArrowAnimation(right); };
+    auto onOff = [&](bool on) { setValue(e, windowOptions[on ? 1 : 0]); };
+
+    if (name == "volume") {
+        int before = scrController::volume;
+        if (!right && scrController::volume > MinVolumeValue) --scrController::volume;
+        if (right && scrController::volume < MaxVolumeValue) ++scrController::volume;
+        if (scrController::volume != before) {
+            count(VolumeSlot, scrController::volume - before);
+            arrow();
+        }
+    } else if (name == "fullscreen") {
+        toggleFullscreen();
+        arrow();
+    } else if (name == "resolution") {
+        changeResolution(direction);
+        arrow();
+    } else if (name == "mobileResolution") {
+        changeMobileResolution(direction);
+        arrow();
+    } else if (name == "vsync") {
+        const bool on = Persistence::GetVSync() <= 0;
+        Persistence::SetVSync(on ? 1 : 0);
+        engine::Time::vsync = on;
+        count(VsyncSlot, on ? 1 : -1);
+        onOff(on);
+        arrow();
+    } else if (name == "visualQuality") {
+        const bool high = Persistence::GetVisualQuality() == int(VisualQuality::Low);
+        Persistence::SetVisualQuality(int(high ? VisualQuality::High : VisualQuality::Low));
+        count(VisualQualitySlot, high ? 1 : -1);
+        setValue(e, qualityOptions[high ? 1 : 0]);
+        arrow();
+    } else if (name == "vibration") {
+        const bool on = !Persistence::GetVibration();
+        Persistence::SetVibration(on);
+        GCS::d_vibrate = on;
+        count(VibrationSlot, on ? 1 : -1);
+        onOff(on);
+        arrow();
+    } else if (name == "language") {
+        const int n = int(KrString::AvailableLanguages.size());
+        selectedLanguage = (selectedLanguage + (right ? 1 : n - 1)) % n;
+        Persistence::SetLanguage(SystemLanguageName(KrString::AvailableLanguages[size_t(selectedLanguage)]));
+        UpdateLanguageLabel();
+        arrow();
+    } else if (name == "inputOffset") {
+        stepOffset(false, direction);
+    } else if (name == "visualOffset") {
+        stepOffset(true, direction);
+    } else if (name == "perfectsOnlyMode") {
+        GCS::perfectOnlyMode = !GCS::perfectOnlyMode;
+        onOff(GCS::perfectOnlyMode);
+    }
+    // clearData: the arrows do nothing.
+}
+
+void PauseMenu::stepOffset(bool visual, int direction) {
+    scrConductor* c = conductor();
+    if (!c) return;
+    float& value = visual ? c->calibration_v : c->calibration_i;
+    const float before = value;
+    // Steps of 0.01 up to ±0.99, then the last step lands exactly on ±1.
+    if (direction > 0) value = value < MaxCalibrationOffsetValue - CalibrationOffsetUpdateValue
+                                   ? hundredths(value + CalibrationOffsetUpdateValue)
+                                   : MaxCalibrationOffsetValue;
+    else value = value > MincalibrationOffsetValue + CalibrationOffsetUpdateValue
+                     ? hundredths(value - CalibrationOffsetUpdateValue)
+                     : MincalibrationOffsetValue;
+    // What the label shows is what is stored, the snap to ±1 included.
+    if (value != before) {
+        if (visual) scrConductor::SaveVisualOffset(value);
+        else scrConductor::SaveOffset(value);
+    }
+    count(visual ? VisualOffsetSlot : InputOffsetSlot, value > before ? 1 : value < before ? -1 : 0);
+    if (visual) UpdateVisualOffsetLabel();
+    else UpdateInputOffsetLabel();
+}
+
+void PauseMenu::toggleFullscreen() {
+    PauseMenuScreen& screen = PauseMenuScreen::get();
+    const bool on = !screen.fullscreen();
+    screen.setFullscreen(on);
+    const bool now = screen.fullscreen();
+    if (now != on) engine::log::warningf("The display did not switch {} full screen", on ? "to" : "out of");
+    SaveWindowMode(now, std::nullopt);
+    count(FullscreenSlot, now ? 1 : -1);
+    setValue(entry(Setting::Fullscreen), windowOptions[now ? 1 : 0]);
+}
+
+// ====================================================================== resolution
+
+void PauseMenu::changeResolution(int direction) {
+    PauseMenuScreen& screen = PauseMenuScreen::get();
+    modes_ = screen.modes();
+    if (modes_.empty()) return;
+    const int n = int(modes_.size());
+    if (resolutionIndex == NotYetKnown || resolutionIndex < 0 || resolutionIndex >= n) {
+        const PauseScreenMode now = screen.current();
+        int exact = -1, nearest = 0, best = -1;
+        for (int i = 0; i < n; ++i) {
+            const PauseScreenMode& m = modes_[size_t(i)];
+            if (m.width == now.width && m.height == now.height) {
+                exact = i;
+                break;
+            }
+            int d = std::abs(m.width - now.width) + std::abs(m.height - now.height);
+            if (best < 0 || d < best) best = d, nearest = i;
+        }
+        // Without an exact match the first press only lands on the nearest mode.
+        resolutionIndex = exact >= 0 ? std::clamp(exact + (direction > 0 ? 1 : -1), 0, n - 1) : nearest;
+    } else {
+        resolutionIndex = std::clamp(resolutionIndex + (direction > 0 ? 1 : -1), 0, n - 1);
+    }
+    const PauseScreenMode& m = modes_[size_t(resolutionIndex)];
+    setValue(entry(Setting::Resolution), fmt::format("{}x{} {}hz", m.width, m.height, m.refreshRate));
+}
+
+void PauseMenu::applyChosenResolution() {
+    if (resolutionIndex == NotYetKnown || resolutionIndex < 0 || resolutionIndex >= int(modes_.size())) return;
+    PauseMenuScreen& screen = PauseMenuScreen::get();
+    const PauseScreenMode before = screen.current();
+    const PauseScreenMode want = modes_[size_t(resolutionIndex)];
+    const bool fullscreen = screen.fullscreen();
+    playMenuSound();
+    if (!screen.setResolution(want, fullscreen)) {
+        // Back to the size that worked, and say so beside the entry.
+        screen.setResolution(before, fullscreen);
+        engine::log::warningf("The display refused {}; keeping {}x{}", ResolutionToString(want), before.width, before.height);
+        if (resolutionInfoText) resolutionInfoText->text = KrString::Get("pauseMenu.settings.resolutionRefused");
+        resolutionIndex = NotYetKnown;
+        setValue(entry(Setting::Resolution), fmt::format("{}x{} {}hz", before.width, before.height, before.refreshRate));
+        return;
+    }
+    if (resolutionInfoText) resolutionInfoText->text.clear();
+    SaveWindowMode(fullscreen, want);
+    count(ResolutionSlot, 1);
+}
+
+void PauseMenu::changeMobileResolution(int direction) {
+    PauseMenuScreen& screen = PauseMenuScreen::get();
+    const PauseScreenMode native = screen.native();
+    const int p = GetCurrentResolutionPercent();
+    int target = int(std::lround(double(p + (direction > 0 ? 5 : -5)) / 5.0)) * 5;
+    target = std::clamp(target, 20, 100);
+    const int w = int(std::lround(target * 0.01 * native.width));
+    const int h = int(std::lround(target * 0.01 * native.height));
+    const PauseScreenMode now = screen.current();
+    if (w != now.width || h != now.height) screen.setResolution({w, h, native.refreshRate}, true);
+    setValue(entry(Setting::MobileResolution), std::to_string(target) + "%");
+}
+
+// ======================================================================== language
+
+void PauseMenu::ConfirmLanguageChange() {
+    std::optional<SystemLanguage> stored = SystemLanguageFromName(Persistence::GetLanguage());
+    const SystemLanguage want = stored.value_or(SystemLanguage::English);
+    if (want == KrString::language()) return;
+    playMenuSound();
+    KrString::ChangeLanguage(want);
+    Persistence::Save();
+    leaveSceneTo(GCNS::sceneLevelSelect);
+}
+
+void PauseMenu::restoreUnconfirmedLanguage() {
+    // A language browsed to but not confirmed is not kept: the store names the
+    // language in use again, so the next start does not change it behind the
+    // player's back.
+    if (leaving_) return;
+    const std::string current(SystemLanguageName(KrString::language()));
+    if (Persistence::GetLanguage() != current) Persistence::SetLanguage(current);
+    selectedLanguage = languageIndex(KrString::language());
+}
+
+// ====================================================================== erase data
+
+void PauseMenu::ClearDataButtonWasSelected() {
+    if (clearData_keyPressedCount >= clearData_timesToConfirm) return;  // already erasing
+    ++clearData_keyPressedCount;
+    playMenuSound();
+    static constexpr const char* keys[] = {"pauseMenu.settings.clearData2Left", "pauseMenu.settings.clearData1Left",
+                                           "pauseMenu.settings.dataErased"};
+    if (clearDataInfo) clearDataInfo->setActive(true);
+    if (clearDataInfoText) clearDataInfoText->text = KrString::Get(keys[clearData_keyPressedCount - 1]);
+    if (clearData_keyPressedCount < clearData_timesToConfirm) return;
+    engine::startRoutine(*this, eraseNextFrame(*this, [this] {
+        Persistence::ClearData();
+        leaveSceneTo(GCNS::sceneLevelSelect);
+    }));
+}
+
+void PauseMenu::leaveSceneTo(const std::string& sceneName) {
+    engine::Engine* e = engine::Engine::current();
+    if (!e) return;
+    leaving_ = true;
+    // Whatever comes next runs at full speed with its sound.
+    engine::Time::timeScale = 1;
+    if (auto* audio = engine::AudioEngine::current()) audio->setPaused(false);
+    KrInput::pauseMenuShowing = false;
+    if (e->hasScene(sceneName)) {
+        LevelFlow::Go({TravelHow::Wipe, sceneName, WipeDirection::StartsFromRight});
+        return;
+    }
+    // No level select in this build yet: load this scene again, which shows the change too.
+    engine::log::warningf("There is no scene \"{}\"; reloading \"{}\"", sceneName, scene().name());
+    LevelFlow::Go({TravelHow::Reload, scene().name(), WipeDirection::StartsFromRight});
+}

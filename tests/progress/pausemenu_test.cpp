@@ -1,0 +1,204 @@
+// The pause menu in a headless play session: which buttons it offers, moving and
+// confirming with the keys, and what each main button does.
+#include "pausemenu_fixture.h"
+
+#include "platform/device.h"
+
+using Setting = PauseMenu::Setting;
+using Names = std::vector<std::string>;
+
+TEST_F(PauseMenuTest, MainRowOffersTheButtonsThatFitTheLevel) {
+    struct Case {
+        const char* what;
+        std::string level;
+        std::function<void()> arrange;
+        Names expected;
+    } cases[] = {
+        {"the first level has no Previous", "1-1", [] {}, {"Continue", "Next", "Settings", "Quit"}},
+        {"a level in between", "2-3", [] {}, {"Continue", "Previous", "Next", "Settings", "Quit"}},
+        {"the last level has no Next", "B-X", [] {}, {"Continue", "Previous", "Settings", "Quit"}},
+        {"5-X before the overall stage 4", "5-X", [] {}, {"Continue", "Previous", "Settings", "Quit"}},
+        {"5-X once the stage is past 4", "5-X", [] { Persistence::Complete100(); },
+         {"Continue", "Previous", "Next", "Settings", "Quit"}},
+        {"6-X before the overall stage 7", "6-X", [] {}, {"Continue", "Previous", "Settings", "Quit"}},
+        {"speed trial at 0.5 cannot go slower", "2-3",
+         [] {
+             GCS::speedTrialMode = true;
+             GCS::nextSpeedRun = 0.5f;
+         },
+         {"Continue", "Next", "Settings", "Quit"}},
+        {"speed trial at 0.6 can", "2-3",
+         [] {
+             GCS::speedTrialMode = true;
+             GCS::nextSpeedRun = 0.6f;
+         },
+         {"Continue", "Previous", "Next", "Settings", "Quit"}},
+        {"speed trial on the last level still goes faster", "B-X", [] { GCS::speedTrialMode = true; },
+         {"Continue", "Previous", "Next", "Settings", "Quit"}},
+        {"a level that is not a story level", "my level", [] {}, {"Continue", "Settings", "Quit"}},
+    };
+    for (const Case& c : cases) {
+        harness = std::make_unique<playtest::PlayHarness>();
+        openStore();
+        store->deleteAll();
+        c.arrange();
+        play(c.level);
+        pause();
+        EXPECT_EQ(buttonNames(), c.expected) << c.what;
+        EXPECT_EQ(focused(), "Continue") << c.what;
+        // The row is laid out for its buttons: width (n − 1) × 58 + 52, button i at i × 58.
+        auto* row = menu().buttonsContainer->getComponent<engine::RectTransform>();
+        EXPECT_FLOAT_EQ(row->sizeDelta.x, float(c.expected.size() - 1) * 58 + 52) << c.what;
+        EXPECT_FLOAT_EQ(menu().currentButtons.back()->rectTransform->anchoredPosition.x, float(c.expected.size() - 1) * 58)
+            << c.what;
+    }
+}
+
+TEST_F(PauseMenuTest, ArrowsWrapAroundAndEscapeLeavesSettingsWithSettingsFocused) {
+    play("1-1");
+    pause();
+    key(SDLK_LEFT);
+    EXPECT_EQ(focused(), "Quit") << "left of the first button wraps to the last";
+    key(SDLK_RIGHT);
+    EXPECT_EQ(focused(), "Continue");
+    openSettings();
+    EXPECT_EQ(focused(), "volume") << "the settings list starts on its first entry";
+    key(SDLK_UP);
+    EXPECT_EQ(focused(), "clearData") << "up from the first entry wraps to the last";
+    key(SDLK_ESCAPE);
+    EXPECT_FALSE(menu().isOnSettingsMenu);
+    EXPECT_TRUE(harness->ctrl().paused) << "Escape in the settings only leaves them";
+    EXPECT_EQ(focused(), "Settings");
+    EXPECT_EQ(menu().selectedIndex, 2) << "in 1-1 Settings is the third button";
+    key(SDLK_ESCAPE);
+    EXPECT_FALSE(harness->ctrl().paused) << "Escape in the main list resumes";
+    EXPECT_FALSE(menu().showing());
+    EXPECT_FALSE(KrInput::pauseMenuShowing);
+}
+
+TEST_F(PauseMenuTest, SettingsColumnShowsOnlyTheDesktopEntriesInOrder) {
+    play("1-1");
+    pause();
+    openSettings();
+    EXPECT_EQ(buttonNames(), (Names{"volume", "fullscreen", "resolution", "vsync", "visualQuality", "language",
+                                    "inputOffset", "visualOffset", "perfectsOnlyMode", "clearData"}));
+    // Laid out from y0 −38 in steps of 24, each 19 high.
+    for (auto* b : menu().currentButtons) {
+        EXPECT_FLOAT_EQ(b->rectTransform->anchoredPosition.y, -38.f - 24.f * float(b->index)) << b->gameObject().name;
+        EXPECT_FLOAT_EQ(b->rectTransform->sizeDelta.y, 19.f);
+    }
+    EXPECT_FALSE(menu().entry(Setting::Vibration)->gameObject().activeSelf()) << "nothing to vibrate on a desktop";
+    EXPECT_FALSE(menu().entry(Setting::MobileResolution)->gameObject().activeSelf());
+}
+
+TEST_F(PauseMenuTest, AConfirmedButtonFlashesAtOnceAndActsAFifthOfASecondLaterWhilePaused) {
+    play("1-1");
+    pause();
+    auto* cont = menu().continueButton;
+    key(SDLK_RETURN);
+    EXPECT_EQ(cont->labelColor(), engine::Color::white()) << "the flash shows in the frame of the press";
+    EXPECT_TRUE(harness->ctrl().paused) << "the action waits its 0.15 s";
+    EXPECT_EQ(engine::Time::timeScale, 0);
+    key(SDLK_ESCAPE);  // ignored while the action is pending
+    EXPECT_TRUE(harness->ctrl().paused);
+    wait(0.15);
+    EXPECT_FALSE(harness->ctrl().paused) << "real time runs while the game's time stands still";
+    EXPECT_FALSE(menu().showing());
+}
+
+TEST_F(PauseMenuTest, MainButtonsLeadWhereTheySay) {
+    struct Case {
+        const char* button;
+        std::string expectScene;
+    } cases[] = {{"Next", "1-3"}, {"Previous", "1-1"}, {"Quit", "level select"}};
+    for (const Case& c : cases) {
+        harness = std::make_unique<playtest::PlayHarness>();
+        openStore();
+        for (const char* name : {"1-1", "1-2", "1-3"}) {
+            LevelSceneData d = playtest::Level("RRRRRRRRRRRRRRRRRRRR", 120, name);
+            PlaySource src;
+            src.scene = d;
+            PlayRunOptions o = harness->options;
+            harness->engine().registerScene(name, [src, o](engine::Scene& s) { BuildPlayScene(s, src, o); });
+        }
+        withMenuScenes();
+        const bool& selectLoaded = levelSelectLoaded;
+        harness->engine().loadScene("1-2");
+        harness->frame();
+        ASSERT_TRUE(harness->untilScheduled());
+        ASSERT_TRUE(harness->runUntil([] { return !PlayEffects::TransitionShowing(); }, 600));
+        pause();
+        for (int i = 0; i < 8 && focused() != c.button; ++i) key(SDLK_RIGHT);
+        key(SDLK_RETURN);
+        // Through the wipe and the loading scene.
+        harness->runUntil([&] {
+            return selectLoaded || (scrController::instance() && scrController::instance()->levelName != "1-2");
+        }, 600);
+        if (c.expectScene == "level select") {
+            EXPECT_TRUE(selectLoaded) << c.button;
+        } else {
+            ASSERT_NE(scrController::instance(), nullptr) << c.button;
+            EXPECT_EQ(scrController::instance()->levelName, c.expectScene) << c.button;
+            EXPECT_FALSE(scrController::instance()->paused) << c.button;
+        }
+        EXPECT_EQ(engine::Time::timeScale, 1) << c.button << ": the next scene runs";
+    }
+}
+
+TEST_F(PauseMenuTest, QuitKeyAndCalibrationKeyActFromTheMainList) {
+    play("1-1");
+    bool calibrationLoaded = false;
+    harness->engine().registerScene("scnCalibration", [&](engine::Scene&) { calibrationLoaded = true; });
+    pause();
+    key(SDLK_c, 2);
+    EXPECT_TRUE(calibrationLoaded) << "C goes to calibration";
+    EXPECT_EQ(engine::Time::timeScale, 1) << "with time running";
+    EXPECT_FALSE(engine::AudioEngine::current()->paused()) << "and sound on";
+}
+
+TEST_F(PauseMenuTest, ChangedVisualQualityRestartsTheLevelOnContinue) {
+    withMenuScenes();
+    play("2-3");
+    const double before = harness->songPos();
+    pause();
+    openSettings();
+    focusEntry("visualQuality");
+    const std::string was = value(Setting::VisualQuality);
+    key(SDLK_RIGHT);
+    EXPECT_NE(value(Setting::VisualQuality), was);
+    key(SDLK_ESCAPE);  // back to the main row
+    for (int i = 0; i < 8 && focused() != "Continue"; ++i) key(SDLK_LEFT);
+    const uint64_t loads = harness->engine().sceneGeneration();
+    key(SDLK_RETURN);
+    ASSERT_TRUE(harness->runUntil(
+        [&] { return harness->engine().sceneGeneration() > loads && scrController::instance(); }, 600))
+        << "the level is loaded again";
+    harness->frames(2);
+    EXPECT_FALSE(scrController::instance()->paused);
+    EXPECT_LT(harness->songPos(), before) << "the level starts again instead of resuming";
+    EXPECT_EQ(onDisk("visualQuality").has_value(), true) << "the new quality was flushed when the menu closed";
+}
+
+TEST_F(PauseMenuTest, ChatGroupButtonsShowOutsideStoryLevelsAndOpenTheConfiguredPage) {
+    std::vector<std::string> opened;
+    engine::device::setUrlOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    play("my level");
+    pause();
+    EXPECT_TRUE(menu().discordButton->gameObject().activeSelf());
+    EXPECT_FALSE(menu().qqButton->gameObject().activeSelf()) << "the other group is for Chinese players";
+    menu().OpenDiscord();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], KrC::data().discordInviteUrl);
+    EXPECT_TRUE(engine::device::isOpenableUrl(KrC::data().discordInviteUrl));
+    EXPECT_TRUE(engine::device::isOpenableUrl(KrC::data().qqGroupUrl));
+    engine::device::setUrlOpener(nullptr);
+
+    harness = std::make_unique<playtest::PlayHarness>();
+    openStore();
+    play("2-3");
+    pause();
+    EXPECT_FALSE(menu().discordButton->gameObject().activeSelf()) << "never in a story level";
+}
