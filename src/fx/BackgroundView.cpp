@@ -2,6 +2,7 @@
 
 #include "core/scrConductor.h"
 #include "fx/DrawOrder.h"
+#include "fx/GlowTexture.h"
 #include "level/scrVfx.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
@@ -28,27 +29,6 @@ float wrap(float v, float size) {
 }
 
 Color mix(Color a, Color b, float t) { return Color::lerp(a, b, t); }
-
-// A soft round light, white with alpha (1 - r)^2.2, as an image: big lights are drawn
-// as one textured quad (exact on every renderer) rather than as large triangles.
-engine::Texture glowTexture() {
-    static engine::Texture t = [] {
-        const int n = 512;
-        engine::Image img(n, n);
-        // A small ordered dither keeps a faint, much enlarged gradient free of rings.
-        constexpr float kDither = 24;
-        static constexpr float kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
-                float r = std::min(1.f, std::sqrt(dx * dx + dy * dy));
-                float a = std::pow(1 - r, 2.2f) * 255 + (kBayer[y & 3][x & 3] / 16 - 0.47f) * kDither * (1 - r);
-                img.at(x, y) = {255, 255, 255, uint8_t(std::clamp(std::lround(a), 0L, 255L))};
-            }
-        return engine::Texture::fromImage(std::move(img), "background glow");
-    }();
-    return t;
-}
 
 }  // namespace
 
@@ -86,11 +66,7 @@ void BackgroundView::update() {
 
 void BackgroundView::drawGlow(engine::DrawContext& ctx, Vec2 pixel, float radiusPixels, Color c,
                               engine::BlendMode blend) {
-    SDL_Texture* t = glowTexture().sdl(ctx.list.sdl());
-    if (!t || c.a <= 0) return;
-    float d = radiusPixels * 2;
-    engine::Affine2 unit{d, 0, 0, d, pixel.x - radiusPixels, pixel.y - radiusPixels};
-    ctx.list.addTexture(t, nullptr, unit, c, blend);
+    fx::DrawGlow(ctx.list, pixel, radiusPixels, 0, 2.2f, c, blend);
 }
 
 void BackgroundView::drawShape(engine::DrawContext& ctx, const engine::Shape& shape, Vec2 pixel, float ppu, Color c,
@@ -100,10 +76,61 @@ void BackgroundView::drawShape(engine::DrawContext& ctx, const engine::Shape& sh
     ctx.list.addMesh(*engine::cachedMesh(shape, lod), m, c, Color::white(), blend);
 }
 
+bool BackgroundView::skyIsStale(const SkyKey& k) const {
+    if (!sky_.valid() || sky_.width() != k.width || sky_.height() != k.height) return true;
+    auto differs = [](Color a, Color b) {
+        return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) + std::fabs(a.a - b.a) > 0.003f;
+    };
+    return differs(k.background, skyKey_.background) || differs(k.accent, skyKey_.accent) ||
+           std::fabs(k.time - skyKey_.time) >= SkyRefresh || std::fabs(k.turn - skyKey_.turn) > 0.5f ||
+           (k.camera - skyKey_.camera).length() > 2.f;
+}
+
+// The sky (background colour, the soft middle light and the nebulae) changes slowly:
+// it is drawn into a picture of its own a few times a second and copied every frame,
+// which costs one opaque copy instead of several screen-sized blends.
+void BackgroundView::drawSky(engine::DrawContext& ctx, const ColourScheme& scheme, const SkyKey& key, float ppu) {
+    SDL_Renderer* r = ctx.list.sdl();
+    const engine::Rect& vp = ctx.viewport;
+    if (skyIsStale(key)) {
+        sky_.resize(key.width, key.height);
+        SDL_Texture* target = sky_.sdl(r);
+        if (!target) return;
+        ctx.list.flush();
+        SDL_Texture* previous = SDL_GetRenderTarget(r);
+        SDL_Rect viewport, clip;
+        SDL_RenderGetViewport(r, &viewport);
+        SDL_RenderGetClipRect(r, &clip);
+        const bool clipped = SDL_RenderIsClipEnabled(r);
+        SDL_SetRenderTarget(r, target);
+        const Vec2 centre{key.width * 0.5f, key.height * 0.5f};
+        ctx.list.addRect({0, 0, float(key.width), float(key.height)}, key.background, engine::BlendMode::Opaque);
+        Color lift = mix(scheme.colourBg, scheme.colourBarsIdle, 0.55f);
+        drawGlow(ctx, centre, 9.5f * ppu, lift.withAlpha(0.6f * key.background.a), engine::BlendMode::Alpha);
+        for (const Nebula& n : nebulae_) {
+            Color c = n.colour == 0 ? scheme.colourBarsIdle : n.colour == 1 ? scheme.colourBarsHit : scheme.colourBarsMiss;
+            Vec2 drift{std::sin(key.time * 0.05f * n.drift + n.phase) * 1.2f,
+                       std::cos(key.time * 0.04f * n.drift + n.phase) * 0.8f};
+            Vec2 at = (n.base + drift - key.camera * NebulaParallax).rotated(-key.turn * SkyTurn);
+            drawGlow(ctx, {centre.x + at.x * ppu, centre.y - at.y * ppu}, n.radius * ppu,
+                     c.withAlpha(n.alpha * key.background.a), engine::BlendMode::Additive);
+        }
+        ctx.list.flush();
+        SDL_SetRenderTarget(r, previous);
+        SDL_RenderSetViewport(r, &viewport);
+        SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+        skyKey_ = key;
+    }
+    SDL_Texture* t = sky_.sdl(r);
+    if (t) ctx.list.addTexture(t, nullptr, engine::Affine2{vp.w, 0, 0, vp.h, vp.x, vp.y}, Color::white(),
+                               engine::BlendMode::Opaque);
+}
+
 void BackgroundView::draw(engine::DrawContext& ctx, const engine::Affine2&) {
     if (!ctx.camera) return;
     const ColourScheme scheme = vfx_ ? vfx_->currentColourScheme : scrVfx::DefaultColourScheme();
     const engine::Rect& vp = ctx.viewport;
+    if (vp.w < 1 || vp.h < 1) return;
     const float ppu = vp.h / kViewHeight;
     const Vec2 centre{vp.x + vp.w * 0.5f, vp.y + vp.h * 0.5f};
     const engine::GameObject& cam = ctx.camera->gameObject();
@@ -111,33 +138,23 @@ void BackgroundView::draw(engine::DrawContext& ctx, const engine::Affine2&) {
     const float camTurn = cam.rotation();
     const Vec2 camPos = cam.position().rotated(-camTurn);
     const float time = float(engine::Time::time);
-    auto toPixels = [&](Vec2 view) {
-        Vec2 r = view.rotated(-camTurn * 0.15f);  // the sky turns a little with the world
-        return Vec2{centre.x + r.x * ppu, centre.y - r.y * ppu};
-    };
 
-    // A soft light in the middle: the centre of the screen lifts from the background.
-    Color lift = mix(scheme.colourBg, scheme.colourBarsIdle, 0.55f);
-    drawGlow(ctx, centre, 9.5f * ppu, lift.withAlpha(0.6f), engine::BlendMode::Alpha);
+    SkyKey key{int(std::lround(vp.w)), int(std::lround(vp.h)), ctx.camera->backgroundColor, scheme.colourBarsIdle,
+               std::floor(time / SkyRefresh) * SkyRefresh, camTurn, camPos};
+    drawSky(ctx, scheme, key, ppu);
 
+    // Stars: a tile of view space repeated around the screen, drifting against the
+    // glide and twinkling, a little brighter on the beat.
     const float beat = beat_ * beat_;
-    for (const Nebula& n : nebulae_) {
-        Color c = n.colour == 0 ? scheme.colourBarsIdle : n.colour == 1 ? scheme.colourBarsHit : scheme.colourBarsMiss;
-        Vec2 drift{std::sin(time * 0.05f * n.drift + n.phase) * 1.2f, std::cos(time * 0.04f * n.drift + n.phase) * 0.8f};
-        Vec2 at = n.base + drift - camPos * NebulaParallax;
-        float alpha = n.alpha * (1 + 0.6f * beat);
-        drawGlow(ctx, toPixels(at), n.radius * ppu, c.withAlpha(alpha), engine::BlendMode::Additive);
-    }
-
-    // Stars: a tile of view space repeated around the screen, drifting against the glide.
     const float halfW = vp.w / ppu * 0.5f + 0.5f, halfH = kViewHeight * 0.5f + 0.5f;
     const Color starColour = mix(scheme.colourText, scheme.colourBarsIdle, 0.25f);
     for (const Star& s : stars_) {
         float x = wrap(s.base.x - camPos.x * StarParallax, kTile) - kTile * 0.5f;
         float y = wrap(s.base.y - camPos.y * StarParallax, kTile) - kTile * 0.5f;
         if (std::fabs(x) > halfW + 2 || std::fabs(y) > halfH + 2) continue;
+        Vec2 v = Vec2{x, y}.rotated(-camTurn * SkyTurn);
         float twinkle = 0.65f + 0.35f * std::sin(time * s.speed + s.phase);
-        drawShape(ctx, engine::CircleShape{s.radius}, toPixels({x, y}), ppu,
-                  starColour.withAlpha(s.alpha * twinkle * (1 + 0.4f * beat)), engine::BlendMode::Additive);
+        drawShape(ctx, engine::CircleShape{s.radius}, {centre.x + v.x * ppu, centre.y - v.y * ppu}, ppu,
+                  starColour.withAlpha(s.alpha * twinkle * (1 + 0.6f * beat)), engine::BlendMode::Additive);
     }
 }

@@ -1,14 +1,16 @@
 // The play scene's background: a soft light in the middle of the screen, slow
 // nebulae in the level's colours and a field of faint stars, all far behind the
 // path. It is drawn in screen terms (a zoom does not move it) with a little parallax
-// when the camera glides or turns, and it breathes with the beat.
+// when the camera glides or turns, and its stars brighten with the beat.
 //
 // It is one renderer drawn first by the game camera over the camera's background
 // colour, so the camera's colour fades (a green flash on a special floor) still show.
 #pragma once
 
+#include "core/KrConstants.h"
 #include "platform/render/renderable.h"
 #include "platform/render/shapes.h"
+#include "platform/render/texture.h"
 
 #include <array>
 #include <memory>
@@ -22,13 +24,17 @@ public:
     static constexpr int StarCount = 110;
     /// How much of the camera's glide the stars and the nebulae follow (0: none).
     static constexpr float StarParallax = 0.12f, NebulaParallax = 0.04f;
+    /// Share of the camera's turn the sky follows.
+    static constexpr float SkyTurn = 0.15f;
+    /// Seconds between redrawings of the slow sky (its lights drift very slowly).
+    static constexpr float SkyRefresh = 0.25f;
 
     std::unique_ptr<engine::Component> clone() const override { return nullptr; }
     void awake() override;
     void start() override;
     void update() override;
 
-    /// A beat: the nebulae brighten and fade back over the beat.
+    /// A beat: the stars brighten and fade back over the beat.
     void OnBeat();
     /// The present brightening from the last beat, 0 … 1.
     float beatGlow() const { return beat_; }
@@ -47,6 +53,14 @@ private:
         float radius, drift, phase, alpha;
         int colour;  // 0 idle bars, 1 hit bars, 2 miss bars
     };
+    struct SkyKey {
+        int width = 0, height = 0;
+        engine::Color background, accent;
+        float time = 0, turn = 0;
+        engine::Vec2 camera;
+    };
+    bool skyIsStale(const SkyKey& key) const;
+    void drawSky(engine::DrawContext& ctx, const ColourScheme& scheme, const SkyKey& key, float ppu);
     void drawGlow(engine::DrawContext& ctx, engine::Vec2 pixel, float radiusPixels, engine::Color c,
                   engine::BlendMode blend);
     void drawShape(engine::DrawContext& ctx, const engine::Shape& shape, engine::Vec2 pixel, float pixelsPerUnit,
@@ -57,4 +71,6 @@ private:
     std::vector<Nebula> nebulae_;
     float beat_ = 0;
     float beatLength_ = 0.6f;
+    engine::RenderTarget sky_;
+    SkyKey skyKey_;
 };

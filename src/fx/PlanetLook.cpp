@@ -1,6 +1,7 @@
 #include "fx/PlanetLook.h"
 
 #include "fx/DrawOrder.h"
+#include "fx/GlowTexture.h"
 #include "fx/TrailRenderer.h"
 #include "level/LevelHost.h"
 #include "platform/ease.h"
@@ -54,8 +55,11 @@ PlanetLook::Parts PlanetLook::build(engine::GameObject& parent, const PlanetPale
     const std::string sfx = suffix;
     Parts parts;
     parts.root = &parent;
-    parts.halo = &addSprite(parent, "Halo" + sfx, engine::GlowShape{0.95f, 0.05f, 2.6f}, p.glow.withAlpha(0.42f),
-                            DrawOrder::Planet - 10, engine::BlendMode::Additive);
+    // The halo as an image: a soft light is cheaper as one textured square.
+    parts.halo = &addSprite(parent, "Halo" + sfx, engine::CircleShape{}, p.glow.withAlpha(0.42f), DrawOrder::Planet - 10,
+                            engine::BlendMode::Additive);
+    engine::Texture halo = fx::GlowTexture(0.05f, 2.6f);
+    parts.halo->setTexture(halo, float(halo.width()) / (2 * 0.95f));
     parts.body = &addSprite(parent, "Planet" + sfx, engine::CircleShape{BodyRadius, 0.045f, Color::white()}, p.body,
                             DrawOrder::Planet);
     parts.body->outlineColor = p.light.withAlpha(0.9f);

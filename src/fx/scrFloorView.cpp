@@ -1,5 +1,6 @@
 #include "fx/scrFloorView.h"
 
+#include "fx/GlowTexture.h"
 #include "level/LevelHost.h"
 #include "level/scrFloor.h"
 #include "level/scrLevelMaker.h"
@@ -43,12 +44,15 @@ const SpriteLayer& FloorLayerRenderer::data() const {
     return floor_->floorsprite;
 }
 
+bool FloorLayerRenderer::stale() const {
+    return !resolved_ || data().sprite != name_ || floor_->entryangle != entry_ || floor_->exitangle != exit_ ||
+           pathStep(*floor_) != step_;
+}
+
 void FloorLayerRenderer::sync() {
-    const SpriteLayer& l = data();
-    setOrderInLayer(l.sortingOrder);
-    float step = pathStep(*floor_);
-    if (!resolved_ || l.sprite != name_ || floor_->entryangle != entry_ || floor_->exitangle != exit_ || step != step_)
-        resolve();
+    // A new order takes effect from the next frame's sort (safe during drawing too).
+    setOrderInLayer(data().sortingOrder);
+    if (stale()) resolve();
 }
 
 void FloorLayerRenderer::resolve() {
@@ -71,27 +75,32 @@ void FloorLayerRenderer::resolve() {
     } else {
         shapes_.push_back({FloorTileShape(*art_, entry_, exit_, step_), {}});
     }
-}
-
-engine::Rect FloorLayerRenderer::localBounds() const {
-    if (!resolved_) return {-2, -2, 4, 4};
-    const SpriteLayer& l = data();
+    // Turned by any angle, the art stays within the circle through its farthest corner.
     engine::Rect r{};
     for (size_t i = 0; i < shapes_.size(); ++i) {
         engine::Rect b = engine::shapeBounds(shapes_[i].shape);
-        if (art_ && art_->kind == FloorArtKind::Parts) b.x += art_->parts[i].offset.x, b.y += art_->parts[i].offset.y;
+        if (art_->kind == FloorArtKind::Parts) b.x += art_->parts[i].offset.x, b.y += art_->parts[i].offset.y;
         r = grow(r, b);
     }
-    // Turned by any angle: the square around the farthest corner.
-    float reach = 0;
+    reach_ = 0;
     for (float x : {r.x, r.x + r.w})
-        for (float y : {r.y, r.y + r.h}) reach = std::max(reach, std::hypot(x, y));
-    reach *= std::max(std::fabs(l.scale.x), std::fabs(l.scale.y)) * (art_ && art_->kind == FloorArtKind::Parts ? step_ : 1.f);
+        for (float y : {r.y, r.y + r.h}) reach_ = std::max(reach_, std::hypot(x, y));
+    if (art_->kind == FloorArtKind::Parts) reach_ *= step_;
+}
+
+engine::Rect FloorLayerRenderer::localBounds() const {
+    // Art not yet resolved for the present name: generous, so that drawing resolves it.
+    if (stale()) return {-2.5f, -2.5f, 5, 5};
+    // Nothing to draw: a speck, so that it is skipped off screen.
+    if (shapes_.empty()) return {-0.01f, -0.01f, 0.02f, 0.02f};
+    const SpriteLayer& l = data();
+    float reach = reach_ * std::max(std::fabs(l.scale.x), std::fabs(l.scale.y));
     return {-reach, -reach, 2 * reach, 2 * reach};
 }
 
 void FloorLayerRenderer::draw(engine::DrawContext& ctx, const engine::Affine2& localToPixels) {
-    if (!resolved_) resolve();
+    // Layers are read as they are drawn: floors off screen cost nothing per frame.
+    sync();
     const SpriteLayer& l = data();
     if (!l.visible || !art_ || l.color.a <= 0) return;
     float turn = l.rotation;
@@ -107,10 +116,16 @@ void FloorLayerRenderer::draw(engine::DrawContext& ctx, const engine::Affine2& l
         if (art_->kind == FloorArtKind::Parts)
             m = layerM * engine::Affine2::trs(part.offset, part.rotation + part.spin * time, {1, 1});
         Resolved& s = shapes_[i];
+        engine::Color fill = multiply(l.color, part.tint);
+        if (const auto* g = std::get_if<engine::GlowShape>(&s.shape); g && g->radius > 0) {
+            // Soft lights are round: drawn upright as one textured square.
+            fx::DrawGlow(ctx.list, m.apply({0, 0}), g->radius * m.uniformScale(), g->innerRadius / g->radius,
+                         g->falloff, fill, part.blend);
+            continue;
+        }
         int lod = engine::shapeLod(s.shape, m.uniformScale());
         auto& mesh = s.meshes[size_t(lod)];
         if (!mesh) mesh = engine::cachedMesh(s.shape, lod);
-        engine::Color fill = multiply(l.color, part.tint);
         engine::Color outline = part.outline.withAlpha(part.outline.a * l.color.a);
         ctx.list.addMesh(*mesh, m, fill, outline, part.blend);
     }
@@ -131,8 +146,6 @@ void scrFloorView::sync() {
     for (FloorLayerRenderer* r : layers_)
         if (r) r->sync();
 }
-
-void scrFloorView::lateUpdate() { sync(); }
 
 void scrFloorView::ApplyDefaultLook(scrFloor& f) {
     const std::string& portal = LevelHost::current().sprites.sprPortal;

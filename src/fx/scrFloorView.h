@@ -5,7 +5,8 @@
 // order against every other floor's: all bottom glows under the path, each top glow
 // over its tile. A layer's sprite name is resolved through FloorArt; its colour,
 // visibility, scale, rotation (degrees, counter-clockwise) and sorting order are read
-// from the floor as they are, so the level model never touches the renderer. An
+// from the floor as it is drawn, so the level model never touches the renderer and a
+// floor off screen costs nothing per frame. An
 // icon whose floor keeps iconOrientEnabled is turned against the camera and stays
 // upright on screen.
 //
@@ -34,7 +35,7 @@ public:
     FloorLayerRenderer(scrFloor& floor, FloorLayer layer) : floor_(&floor), which_(layer) {}
     std::unique_ptr<engine::Component> clone() const override { return nullptr; }
 
-    /// Re-reads the layer's sprite name and sorting order; the view calls it every frame.
+    /// Re-reads the layer's sprite name and sorting order (drawing does it itself).
     void sync();
     /// The layer drawn.
     const SpriteLayer& data() const;
@@ -51,6 +52,7 @@ private:
         std::array<std::shared_ptr<const engine::Mesh>, engine::kShapeLods> meshes{};
     };
     void resolve();
+    bool stale() const;
 
     scrFloor* floor_;
     FloorLayer which_;
@@ -58,6 +60,7 @@ private:
     std::string name_;
     double entry_ = 0, exit_ = 0;
     float step_ = 1;
+    float reach_ = 0;  // distance from the centre that the unscaled art stays within
     bool resolved_ = false;
     std::vector<Resolved> shapes_;
 };
@@ -66,7 +69,6 @@ class scrFloorView : public engine::Component {
 public:
     std::unique_ptr<engine::Component> clone() const override { return std::make_unique<scrFloorView>(); }
     void awake() override;
-    void lateUpdate() override;
 
     FloorLayerRenderer& layer(FloorLayer l) { return *layers_[size_t(l)]; }
     /// Re-reads every layer now (tests, tools drawing without a frame loop).
