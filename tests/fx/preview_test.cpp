@@ -137,6 +137,19 @@ TEST_F(PreviewTest, TheLastFloorIsAGlowingPortal) {
     EXPECT_GT(engine::test::countNear(img, {0x11, 0x12, 0x2a, 255}, 6), 2000) << "its dark centre";
 }
 
+TEST_F(PreviewTest, TheSkyFollowsTheCamerasBackgroundFade) {
+    playTo(3);
+    engine::Image settled = fx.frame(70);  // past the fade-in from black
+    scrCamera::instance()->FlashBg(engine::Color{0, 1, 0, 1});
+    engine::Image green = fx.frame(1);
+    const engine::Image& back = fx.frame(70);
+    for (Vec2 p : {Vec2{20, 20}, Vec2{1260, 700}}) {
+        Rgba a = settled.at(int(p.x), int(p.y)), g = green.at(int(p.x), int(p.y)), b = back.at(int(p.x), int(p.y));
+        EXPECT_GT(int(g.g), int(a.g) + 150) << "a special floor turns the sky green at once";
+        EXPECT_NEAR(int(b.g), int(a.g), 4) << "and it fades back to the scheme's colour";
+    }
+}
+
 TEST_F(PreviewTest, ACameraTurnAndADamageFlashCoverTheScene) {
     playTo(14);
     scrCamera::instance()->RotateSmooth(35);
