@@ -164,7 +164,7 @@ void scrConductor::OnBar() { scene().sendMessage("Bar", "OnBar"); }
 
 void scrConductor::StartMusic(std::function<void()> onComplete, std::function<void()> onSongScheduled) {
     songStart_.stop();
-    songStartedWatch_.stop();
+    songStartedWatch_.stop();  // it waits for the start being replaced
     songStart_ = engine::startRoutine(*this, startMusicRoutine(std::move(onComplete), std::move(onSongScheduled)));
 }
 
@@ -184,7 +184,7 @@ engine::Routine scrConductor::startMusicRoutine(std::function<void()> onComplete
                 s->unpause();
                 s->playAt(start);
             }
-        songStartedWatch_ = engine::startRoutine(*this, toggleHasSongStarted(dspTimeSong));
+        songStartedWatch_ = engine::startRoutine(*this, ToggleHasSongStarted(dspTimeSong));
         if (GCS::checkpointNum == 0) PlayHitTimes();
         co_await engine::nextFrame();
         if (onSongScheduled) onSongScheduled();
@@ -211,7 +211,7 @@ engine::Routine scrConductor::startMusicRoutine(std::function<void()> onComplete
     if (onComplete) onComplete();
 }
 
-engine::Routine scrConductor::toggleHasSongStarted(double songstarttime) {
+engine::Routine scrConductor::ToggleHasSongStarted(double songstarttime) {
     if (GCS::d_webglConductor && song) song->setVolume(0);
     co_await engine::until([this, songstarttime] { return dspTime >= songstarttime; });
     hasSongStarted = true;

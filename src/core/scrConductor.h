@@ -118,6 +118,8 @@ public:
     /// `onSongScheduled` runs one frame after it is scheduled, `onComplete` once it
     /// has stopped playing.
     void StartMusic(std::function<void()> onComplete = nullptr, std::function<void()> onSongScheduled = nullptr);
+    /// Routine: sets hasSongStarted once the clock reaches `songstarttime`.
+    engine::Routine ToggleHasSongStarted(double songstarttime);
     /// Schedules the floor kicks and the count-in.
     void PlayHitTimes();
     /// Moves the song and the clock to the entry of floor `tileID`.
@@ -146,7 +148,6 @@ public:
 
 private:
     engine::Routine startMusicRoutine(std::function<void()> onComplete, std::function<void()> onSongScheduled);
-    engine::Routine toggleHasSongStarted(double songstarttime);
     void readClock();
     void takeSources();
     void say(std::string_view debugText) const;
