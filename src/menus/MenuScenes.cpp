@@ -28,12 +28,12 @@ scrUIController& interfaceController(engine::Scene& scene) {
 }
 
 // Two planets on a turning arm, turning once every `secondsPerTurn` of real time.
-void orbitingPlanets(engine::Scene& scene, Vec2 at, float radius, double secondsPerTurn) {
+void orbitingPlanets(engine::Scene& scene, Vec2 at, float radius, double secondsPerTurn, float planetRadius = 0.45f) {
     engine::GameObject& arm = scene.createObject("Planets");
     arm.localPosition = at;
-    engine::GameObject& red = MenuArt::planet(scene, "PlanetRed", MenuArt::kRed, {});
+    engine::GameObject& red = MenuArt::planet(scene, "PlanetRed", MenuArt::kRed, {}, planetRadius);
     red.setParent(&arm, false);
-    engine::GameObject& blue = MenuArt::planet(scene, "PlanetBlue", MenuArt::kBlue, {0, radius});
+    engine::GameObject& blue = MenuArt::planet(scene, "PlanetBlue", MenuArt::kBlue, {0, radius}, planetRadius);
     blue.setParent(&arm, false);
     auto& ring = scene.createObject("Orbit", &arm).addComponent<engine::Sprite>(
         engine::Shape{engine::RingShape{radius, 0.04f}});
@@ -101,7 +101,7 @@ void BuildLevelSelect(engine::Scene& scene) {
     MenuArt::camera(scene, MenuArt::kBackground);
     interfaceController(scene);
     // A slow pair of planets in the corner keeps the menu alive.
-    orbitingPlanets(scene, {7.2f, 3.7f}, 0.8f, 3.0);
+    orbitingPlanets(scene, {7.4f, 3.8f}, 0.75f, 3.0, 0.25f);
     scene.createObject("Menu").addComponent<scnMobileMenu>();
 }
 

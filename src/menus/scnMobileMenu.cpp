@@ -28,7 +28,14 @@ const engine::Color kMissingCell = engine::Color::hex(0x1b1e36);
 const engine::Color kDarkText = engine::Color::hex(0x1b1d33);
 
 // Layout on the 1280×720 canvas, y measured down from the top edge.
-constexpr float kRowTop = 180, kRowStep = 62, kLabelWidth = 200, kCellStep = 104, kCellWidth = 92, kCellHeight = 50;
+// Positions are element centres (centred() below).
+constexpr float kRowTop = 172, kRowStep = 60, kLabelWidth = 200, kCellStep = 104, kCellWidth = 92, kCellHeight = 50;
+
+// Anchored elements keep their anchor as pivot; the grid places centres instead.
+template <class T> T& centred(T& c) {
+    if (auto* rt = c.gameObject().template getComponent<engine::RectTransform>()) rt->pivot = {0.5f, 0.5f};
+    return c;
+}
 
 std::string replaced(std::string text, std::string_view hole, std::string_view with) {
     for (size_t at = text.find(hole); at != std::string::npos; at = text.find(hole, at + with.size()))
@@ -67,9 +74,9 @@ void scnMobileMenu::start() {
 
 void scnMobileMenu::build() {
     engine::GameObject& root = MenuArt::canvas(scene(), "MenuCanvas", 0, &gameObject());
-    MenuArt::text(root, KrString::Get("levelSelect.heading"), Anchor::Top, {0, -62}, {1200, 70}, 46);
+    centred(MenuArt::text(root, KrString::Get("levelSelect.heading"), Anchor::Top, {0, -58}, {1000, 64}, 46));
     engine::UIText& sub =
-        MenuArt::text(root, KrString::Get("levelSelect.subtitle"), Anchor::Top, {0, -112}, {1200, 40}, 22);
+        centred(MenuArt::text(root, KrString::Get("levelSelect.subtitle"), Anchor::Top, {0, -104}, {1000, 36}, 22));
     sub.color = MenuArt::kDim;
 
     engine::Engine* e = engine::Engine::current();
@@ -78,8 +85,8 @@ void scnMobileMenu::build() {
     for (int w = 0; w < GCNS::numOfWorlds; ++w) {
         const float y = -(kRowTop + float(w) * kRowStep);
         const std::string number = w < GCNS::numOfWorlds - 1 ? std::to_string(w + 1) : std::string("B");
-        MenuArt::text(root, replaced(KrString::Get("levelSelect.world"), "[number]", number), Anchor::TopLeft,
-                      {left + kLabelWidth / 2, y}, {kLabelWidth, kCellHeight}, 26);
+        centred(MenuArt::text(root, replaced(KrString::Get("levelSelect.world"), "[number]", number), Anchor::TopLeft,
+                              {left + kLabelWidth / 2, y}, {kLabelWidth, kCellHeight}, 26));
         const int first = GCNS::worldlevels[size_t(w)];
         const int end = w + 1 < GCNS::numOfWorlds ? GCNS::worldlevels[size_t(w + 1)] : int(GCNS::levelScenes.size());
         std::vector<Cell> row;
@@ -89,17 +96,18 @@ void scnMobileMenu::build() {
             const std::string name(GCNS::levelScenes[size_t(i)]);
             c.available = e && e->hasScene(name);
             const float x = left + kLabelWidth + kCellStep / 2 + float(i - first) * kCellStep;
-            c.box = &MenuArt::box(root, "Cell " + name, Anchor::TopLeft, {x, y}, {kCellWidth, kCellHeight}, kCell, 10);
+            c.box = &centred(MenuArt::box(root, "Cell " + name, Anchor::TopLeft, {x, y}, {kCellWidth, kCellHeight}, kCell, 10));
             c.label = &MenuArt::text(c.box->gameObject(), name, Anchor::Stretch, {}, {}, 24);
             c.label->gameObject().getComponent<engine::RectTransform>()->stretch();
             row.push_back(c);
         }
         rows_.push_back(std::move(row));
     }
-    status_ = &MenuArt::text(root, "", Anchor::Bottom, {0, 116}, {1200, 44}, 30);
-    modeText_ = &MenuArt::text(root, "", Anchor::Bottom, {0, 70}, {1200, 36}, 24);
+    status_ = &centred(MenuArt::text(root, "", Anchor::Bottom, {0, 128}, {1200, 44}, 30));
+    modeText_ = &centred(MenuArt::text(root, "", Anchor::Bottom, {0, 82}, {1200, 36}, 24));
     modeText_->color = MenuArt::kGold;
-    engine::UIText& hint = MenuArt::text(root, KrString::Get("levelSelect.hint"), Anchor::Bottom, {0, 30}, {1240, 30}, 18);
+    engine::UIText& hint =
+        centred(MenuArt::text(root, KrString::Get("levelSelect.hint"), Anchor::Bottom, {0, 40}, {1240, 30}, 18));
     hint.color = MenuArt::kDim;
 }
 

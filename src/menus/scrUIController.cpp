@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/render/canvas.h"
 #include "platform/render/ui_graphics.h"
+#include "platform/time.h"
 #include "text/KrString.h"
 
 namespace {
@@ -23,10 +24,15 @@ scrUIController* scrUIController::instance() {
     return e->activeScene()->findComponent<scrUIController>();
 }
 
+scrUIController& scrUIController::ForScene(engine::Scene& scene) {
+    if (auto* ui = scene.findComponent<scrUIController>()) return *ui;
+    return scene.createObject("UIController").addComponent<scrUIController>();
+}
+
 void scrUIController::awake() {
     g_instance = this;
-    if (transitionPanel) return;
     engine::Scene& s = scene();
+    if (transitionPanel) return;
     engine::GameObject& canvasObject = s.createObject("TransitionCanvas", &gameObject());
     canvasObject.addComponent<engine::Canvas>().sortOrder = kPanelSortOrder;
     engine::GameObject& panel = s.createObject("TransitionPanel", &canvasObject);
@@ -45,6 +51,10 @@ void scrUIController::onDestroy() {
 }
 
 void scrUIController::update() {
+    if (wipeInPending_ && engine::Time::frameCount > wipeInAfterFrame_) {
+        wipeInPending_ = false;
+        WipeFromBlack();
+    }
     // The string table has no online copy; in debug mode F5 reads the file again.
     if (const engine::Input* in = engine::Input::current(); in && KrC::debug() && in->getKeyDown(SDLK_F5))
         KrString::DownloadStringsFromWeb();
@@ -75,6 +85,7 @@ void scrUIController::showPanel(float pivotX, float scaleX, float alpha) {
 
 void scrUIController::WipeToBlack(WipeDirection direction) {
     if (triggeredWipeToBlack) return;
+    wipeInPending_ = false;
     engine::GameObject* p = panelObject();
     if (!p) return;
     wipeDirection = direction;
@@ -103,7 +114,14 @@ void scrUIController::WipeFromBlack() {
 
 void scrUIController::PrepareWipeFromBlack() { showPanel(0, 1, 1); }
 
+void scrUIController::EnterWithWipe() {
+    PrepareWipeFromBlack();
+    wipeInAfterFrame_ = engine::Time::frameCount;
+    wipeInPending_ = true;
+}
+
 void scrUIController::FadeFromBlack(float duration) {
+    wipeInPending_ = false;
     engine::GameObject* p = panelObject();
     if (!p) return;
     ResetScale();
@@ -117,6 +135,7 @@ void scrUIController::FadeFromBlack(float duration) {
 }
 
 void scrUIController::SetToBlack() {
+    wipeInPending_ = false;
     engine::GameObject* p = panelObject();
     if (!p) return;
     ResetScale();
@@ -126,6 +145,7 @@ void scrUIController::SetToBlack() {
 }
 
 void scrUIController::SetToTransparent() {
+    wipeInPending_ = false;
     engine::GameObject* p = panelObject();
     if (!p) return;
     ResetScale();

@@ -11,6 +11,7 @@
 #include "platform/object.h"
 #include "platform/tween.h"
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -42,6 +43,8 @@ public:
     /// The scene's controller: the one that woke last in a loaded scene, else the
     /// first found in the active scene; null when there is none.
     static scrUIController* instance();
+    /// The scene's controller, made (with its panel) when the scene has none.
+    static scrUIController& ForScene(engine::Scene& scene);
 
     void awake() override;
     void onDestroy() override;
@@ -53,6 +56,9 @@ public:
     void WipeFromBlack();
     /// Opaque black over the whole screen, ready for WipeFromBlack.
     void PrepareWipeFromBlack();
+    /// How a level enters: black now, WipeFromBlack on the next frame (once the
+    /// level has drawn its first picture under the panel).
+    void EnterWithWipe();
     /// Fades the black out over `duration` seconds, then hides it.
     void FadeFromBlack(float duration);
     /// Opaque black at once.
@@ -72,4 +78,6 @@ private:
     void killPanelTweens();
     engine::GameObject* panelObject() const;
     engine::Tween tween_;
+    uint64_t wipeInAfterFrame_ = 0;
+    bool wipeInPending_ = false;
 };

@@ -30,12 +30,13 @@ std::string readFile(const fs::path& p) {
 
 // Key literals handed to a lookup, with the file that uses them.
 std::map<std::string, std::string> keysUsedByTheCode() {
-    // The first string literal given to a lookup (SetKrString's is its second argument),
-    // a key set on a KrStringToUIText, and the label keys of the editor's property file.
+    // A string literal that is the whole key given to a lookup (SetKrString's is its
+    // second argument), a key set on a KrStringToUIText, and the label keys of the
+    // editor's property file. Keys composed at run time are listed in composedKeys().
     const std::regex call(
-        R"((?:KrString::(?:Get|GetWithCheck)|PlayEffects::Text|ctx\.text)\(\s*"([^"]+)\"|)"
-        R"(KrString::SetKrString\([^;"]*,\s*"([^"]+)\"|)"
-        R"(\.key\s*=\s*"([^"]+)\")");
+        R"((?:KrString::(?:Get|GetWithCheck)|PlayEffects::Text|ctx\.text)\(\s*"([^"]+)\"\s*[,)]|)"
+        R"(KrString::SetKrString\([^;"]*,\s*"([^"]+)\"\s*\)|)"
+        R"(\.key\s*=\s*"([^"]+)\"\s*;)");
     std::map<std::string, std::string> keys;
     for (const auto& entry : fs::recursive_directory_iterator(kRepo / "src")) {
         const std::string ext = entry.path().extension().string();
