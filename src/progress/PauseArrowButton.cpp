@@ -48,8 +48,8 @@ void PauseArrowButton::SetFocus(bool focus) {
     if (valueLabel) valueLabel->color = text;
     if (rectangle) rectangle->outlineColor = focus ? l.selectedLabelColor : l.unselectedBorderColor;
     if (fill) fill->color = focus ? l.selectedFillColor.withAlpha(0.22f) : l.unselectedFillColor;
-    if (leftArrow) leftArrow->setActive(focus);
-    if (rightArrow) rightArrow->setActive(focus);
+    if (leftArrow) leftArrow->setActive(focus && arrows);
+    if (rightArrow) rightArrow->setActive(focus && arrows);
 
     swell_.kill();
     gameObject().localScale = {1, 1};

@@ -22,6 +22,8 @@ public:
     engine::UIText* valueLabel = nullptr;
     engine::GameObject* leftArrow = nullptr;
     engine::GameObject* rightArrow = nullptr;
+    /// Whether the arrows show on focus (an entry confirmed with a press has none).
+    bool arrows = true;
     PauseMenu* pauseMenu = nullptr;
 
     /// The arrows' image size (canvas units), read when the entry starts.

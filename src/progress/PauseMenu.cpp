@@ -237,12 +237,18 @@ void PauseMenu::showInfoFor(const std::string& name) {
     float entryTop = settings_desktop_y0;
     if (selectedIndex >= 0 && selectedIndex < int(currentButtons.size()))
         if (engine::RectTransform* rt = currentButtons[size_t(selectedIndex)]->rectTransform)
-            entryTop = rt->anchoredPosition.y + rt->sizeDelta.y / 2;
+            entryTop = rt->anchoredPosition.y + rt->sizeDelta.y * (1 - rt->pivot.y);
+    float columnHeight = 0;
+    if (settingsContainer)
+        if (auto* rt = settingsContainer->getComponent<engine::RectTransform>()) columnHeight = rt->rect().h;
     for (auto [panel, entryName] : panels) {
         if (!panel) continue;
         panel->setActive(isOnSettingsMenu && name == entryName);
-        // Beside the focused entry, its top level with the entry's.
-        if (auto* rt = panel->getComponent<engine::RectTransform>()) rt->anchoredPosition.y = entryTop;
+        // Beside the focused entry, its top level with the entry's, never off the bottom.
+        if (auto* rt = panel->getComponent<engine::RectTransform>()) {
+            float lowest = columnHeight > 0 ? -(columnHeight - rt->sizeDelta.y - 6) : entryTop;
+            rt->anchoredPosition.y = std::max(entryTop, lowest);
+        }
     }
     if (name == "clearData" && clearDataInfoText) clearDataInfoText->text = KrString::Get("pauseMenu.settings.clearDataInfo");
     if (resolutionInfoText && name != "resolution") resolutionInfoText->text.clear();

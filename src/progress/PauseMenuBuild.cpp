@@ -147,8 +147,11 @@ PauseButton& mainButton(GameObject& row, const char* name, const std::string& ke
     GameObject& icon = child(frame, "Icon", RectTransform::Anchor::Center, {}, {28, 28});
     b.icon = drawIcon(icon, name);
 
-    GameObject& label = child(o, "Label", RectTransform::Anchor::Center, {0, PauseButton::kLabelY}, {96, 14});
-    b.label = &text(label, KrString::Get(key), 10, engine::TextAnchor::MiddleCenter, look.unselectedLabelColor, true);
+    // Two short lines at most, so neighbours' labels never touch.
+    GameObject& label = child(o, "Label", RectTransform::Anchor::Center, {0, PauseButton::kLabelY}, {PauseMenu::kButtonStep - 3, 22});
+    b.label = &text(label, KrString::Get(key), 8.5f, engine::TextAnchor::MiddleCenter, look.unselectedLabelColor, true);
+    b.label->wrap = true;
+    b.label->lineSpacing *= 0.9f;
     b.SetFocus(false);
     return b;
 }
@@ -287,6 +290,7 @@ PauseMenu& PauseMenu::Build(engine::Scene& scene) {
     GameObject& entries = child(settings, "Entries", RectTransform::Anchor::StretchVertical, {kColumnX, 0}, {kEntryWidth, 0});
     menu.settingsParent = &entries;
     for (const char* name : kSettingNames) menu.settingsButtons.push_back(&settingsEntry(entries, menu, name));
+    menu.entry(Setting::ClearData)->arrows = false;  // confirmed with presses, not changed
     // Phone-only entries stay hidden on the desktop.
     for (Platform p : {Platform::Windows, Platform::Mac, Platform::Switch}) {
         menu.entry(Setting::MobileResolution)->excludePlatforms.push_back(p);

@@ -28,7 +28,7 @@ struct PauseMenuLook {
 
     // --- Parts the menu draws around the buttons
     /// Laid over the blurred still of the game.
-    engine::Color backdropTint = engine::Color::hexa(0x0c0e1ea8);
+    engine::Color backdropTint = engine::Color::hexa(0x0c0e1e80);
     /// Panels behind the settings column and the info texts.
     engine::Color panelColor = engine::Color::hexa(0x12142bd9);
     engine::Color titleColor = engine::Color::hex(0xffffff);

@@ -269,13 +269,21 @@ TEST_F(PauseMenuTest, ALanguageAppliesOnConfirmationAndTheReloadedSceneShowsIt) 
     EXPECT_EQ(menu().entry(Setting::Language)->valueLabel->font,
               KrString::GetFontDataForLanguage(SystemLanguage::Korean).font) << "the name is set in its own font";
     EXPECT_EQ(KrString::language(), SystemLanguage::English) << "not applied before confirming";
-    key(SDLK_RETURN, 2);
+    const uint64_t loads = harness->engine().sceneGeneration();
+    key(SDLK_RETURN);
     EXPECT_EQ(KrString::language(), SystemLanguage::Korean);
-    ASSERT_NE(scrController::instance(), nullptr) << "without a level select the level reloads";
+    EXPECT_EQ(onDisk("language"), "Korean") << "flushed with the change";
+    // The game leaves for the level select (or, in a build without one, the level again).
+    ASSERT_TRUE(harness->runUntil([&] {
+        engine::Scene* s = harness->engine().activeScene();
+        return harness->engine().sceneGeneration() > loads && s && s->name() != GCNS::sceneLoading;
+    }, 600));
+    harness->engine().loadScene("1-1");
+    ASSERT_TRUE(harness->runUntil([] { return scrController::instance() != nullptr; }, 600));
     PauseMenu& reloaded = menu();
     EXPECT_EQ(reloaded.continueButton->label->text, KrString::Get("pauseMenu.continue"));
-    EXPECT_NE(reloaded.continueButton->label->text, englishContinue) << "the new scene speaks Korean";
-    EXPECT_EQ(onDisk("language"), "Korean");
+    EXPECT_NE(reloaded.continueButton->label->text, englishContinue) << "the next scene speaks Korean";
+    EXPECT_EQ(reloaded.continueButton->label->font, KrString::GetFontDataForLanguage(SystemLanguage::Korean).font);
 }
 
 TEST_F(PauseMenuTest, ALanguageBrowsedToButNotConfirmedIsNotKept) {

@@ -145,7 +145,7 @@ TEST_F(PauseMenuTest, MainButtonsLeadWhereTheySay) {
     }
 }
 
-TEST_F(PauseMenuTest, QuitKeyAndCalibrationKeyActFromTheMainList) {
+TEST_F(PauseMenuTest, TheCalibrationKeyLeavesWithTimeAndSoundRunning) {
     play("1-1");
     bool calibrationLoaded = false;
     harness->engine().registerScene("scnCalibration", [&](engine::Scene&) { calibrationLoaded = true; });
@@ -201,4 +201,66 @@ TEST_F(PauseMenuTest, ChatGroupButtonsShowOutsideStoryLevelsAndOpenTheConfigured
     play("2-3");
     pause();
     EXPECT_FALSE(menu().discordButton->gameObject().activeSelf()) << "never in a story level";
+}
+
+TEST_F(PauseMenuTest, QuitKeyLeavesForTheLevelSelect) {
+    withMenuScenes();
+    play("2-3");
+    pause();
+    key(SDLK_q);
+    EXPECT_EQ(menu().quitButton->labelColor(), engine::Color::white()) << "Q confirms Quit at once";
+    ASSERT_TRUE(harness->runUntil([&] { return levelSelectLoaded; }, 600));
+}
+
+TEST_F(PauseMenuTest, TheSongAndThePlanetsContinueExactlyWhereThePauseLeftThem) {
+    LevelSceneData d;
+    ASSERT_TRUE(ReadLevelSceneFile(VORLO_CONTENT_DIR "/levels/1-1.json", d).ok);
+    PlaySource src;
+    src.scene = d;
+    src.songPath = VORLO_GENERATED_DIR "/songs/1-1.ogg";
+    PlayRunOptions o = harness->options;
+    harness->engine().registerScene("1-1", [src, o](engine::Scene& s) { BuildPlayScene(s, src, o); });
+    harness->engine().loadScene("1-1");
+    harness->frame();
+    ASSERT_TRUE(harness->untilScheduled());
+    KrC::setAutoPlay(true);
+    ASSERT_TRUE(harness->runUntil([&] { return harness->songPos() > 6; }, 2000));
+    ASSERT_EQ(harness->ctrl().currentState, States::PlayerControl);
+    KrAudioSource* song = harness->cond().song;
+    ASSERT_TRUE(song && song->isPlaying()) << "the level plays its song";
+    auto* audio = engine::AudioEngine::current();
+
+    harness->keyAt(harness->host().now() + 1e-6, SDLK_ESCAPE);
+    harness->frame();
+    ASSERT_TRUE(harness->ctrl().paused);
+    const double pos = harness->songPos(), clock = audio->audioTime(), songAt = song->time();
+    const engine::Vec2 planet = harness->chosen().other->gameObject().position();
+    const int floorAt = harness->ctrl().currentSeqID;
+
+    // A while in the menu, turning the volume down.
+    harness->frames(90);
+    openSettings();
+    key(SDLK_LEFT);
+    key(SDLK_LEFT);
+    harness->frames(90);
+    EXPECT_EQ(audio->audioTime(), clock) << "the audio clock halts with the listener";
+    EXPECT_EQ(song->time(), songAt) << "the song does not move";
+    EXPECT_EQ(harness->songPos(), pos);
+    EXPECT_EQ(harness->ctrl().currentSeqID, floorAt) << "autoplay does not press while paused";
+    EXPECT_EQ(Persistence::GetGlobalVolume(), 8);
+
+    key(SDLK_ESCAPE);  // out of the settings
+    key(SDLK_ESCAPE);  // resume
+    ASSERT_FALSE(harness->ctrl().paused);
+    EXPECT_NEAR(harness->songPos(), pos, 0.001) << "the frame that resumes starts where the pause left off";
+    EXPECT_LT((harness->chosen().other->gameObject().position() - planet).length(), 0.01f);
+    harness->frame();
+    const double step = 1.0 / 60 * song->pitch();
+    EXPECT_NEAR(harness->songPos() - pos, step, 0.001) << "then the song runs on from there";
+    EXPECT_NEAR(song->time() - songAt, step, 0.001);
+    EXPECT_FLOAT_EQ(audio->masterVolume(), 0.8f);
+    EXPECT_EQ(onDisk("globalVolume"), "8") << "closing the menu flushed the volume";
+    ASSERT_TRUE(harness->runUntil([&] { return harness->ctrl().currentSeqID > floorAt + 2; }, 600))
+        << "the run goes on";
+    EXPECT_NE(harness->ctrl().currentState, States::Fail);
 }
