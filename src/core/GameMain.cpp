@@ -6,6 +6,11 @@
 #include "core/PressTimes.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
+#include "audio/KrEditorUtils.h"
+#include "level/EventDefinitions.h"
+#include "menus/MenuScenes.h"
+#include "menus/SceneNames.h"
+#include "text/KrString.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/device.h"
 #include "platform/dialogs.h"
@@ -18,15 +23,13 @@
 #include "platform/render/renderer.h"
 
 #include <chrono>
+#include <optional>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
 
 namespace {
 
-// The scene the game starts in without --level. The world map is not built yet, so
-// the first level is the way in for now.
-constexpr const char* kStartScene = "1-1";
 
 // Key events at the song times of a press-times file, once the song is scheduled.
 void schedulePresses(engine::Host& host, const scrController& ctrl, const std::vector<double>& times) {
@@ -50,6 +53,12 @@ void schedulePresses(engine::Host& host, const scrController& ctrl, const std::v
         // Released before the next press, so every press is a key going down.
         host.pushScriptedEvent(up, std::min(at + 0.01, (at + next) / 2));
     }
+}
+
+// Texts of the level model and the editor's sound services come from the string table.
+void InstallLocalization() {
+    Vorlo::EventRegistry::localize = [](const std::string& key) { return KrString::Get(key); };
+    EditorAudioContext::current().localize = [](std::string_view key) { return KrString::Get(key); };
 }
 
 }  // namespace
@@ -89,7 +98,10 @@ int runGame(const GameOptions& options) {
     engine::AudioEngine audio;
     engine::Engine engine;
     engine::Input input;
-    engine::Renderer renderer(engine, *host);
+    // A headless run draws only when it has pictures to take: nobody sees the others,
+    // and drawing on the CPU costs far more than playing.
+    std::optional<engine::Renderer> renderer;
+    if (!options.headless || !options.screenshots.empty()) renderer.emplace(engine, *host);
 
     if (options.headless) {
         // The mix follows the host's virtual clock exactly: audio time is host time.
@@ -118,13 +130,22 @@ int runGame(const GameOptions& options) {
 
     const auto started = Clock::now();
     bool summaryWritten = false;
+    // Headless with --level: one summary line, then the run stops. Headless from the
+    // splash: one line per level played, and the flow goes on until --frames.
     const bool summarise = options.headless && !options.level.empty();
+    const bool summariseEach = options.headless && options.level.empty();
     engine::Host* hostPtr = host.get();
     run.onController = [&, hostPtr](scrController& ctrl) {
         scrController* c = &ctrl;
         if (presses.ok && !presses.times.empty())
             c->observer.onSongScheduled = [hostPtr, c, &presses] { schedulePresses(*hostPtr, *c, presses.times); };
         c->observer.onRunEnded = [&, c](bool won) {
+            if (summariseEach) {
+                double wall = std::chrono::duration<double>(Clock::now() - started).count();
+                std::ostream& out = options.summaryOut ? *options.summaryOut : std::cout;
+                out << PlaySummaryLine(*c, c->levelName, won, wall) << std::endl;
+                return;
+            }
             if (!summarise || summaryWritten) return;
             summaryWritten = true;
             double wall = std::chrono::duration<double>(Clock::now() - started).count();
@@ -141,8 +162,10 @@ int runGame(const GameOptions& options) {
     folders.levels = options.levelsFolder.empty() ? std::string(VORLO_CONTENT_DIR "/levels") : options.levelsFolder;
     folders.songs = options.songsFolder.empty() ? std::string(VORLO_GENERATED_DIR "/songs") : options.songsFolder;
     RegisterLevelScenes(engine, folders, run);
+    MenuScenes::Register(engine);
+    InstallLocalization();
 
-    std::string first = options.level.empty() ? std::string(kStartScene) : options.level;
+    std::string first = options.level.empty() ? std::string(SceneNames::splash) : options.level;
     if (!engine.hasScene(first)) {
         bool isFile = fs::path(first).extension() == ".vorlo";
         if (!isFile || !RegisterLevelFileScene(engine, first, run, error)) {

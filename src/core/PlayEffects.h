@@ -9,6 +9,7 @@
 #include "core/GameConstants.h"
 #include "platform/math.h"
 
+#include <string>
 #include <string_view>
 
 class scrController;
@@ -59,20 +60,26 @@ void ShowHitText(scrController& c, HitMargin hitMargin, engine::Vec2 position, f
 void ShowOverload(scrController& c);
 /// The completion percentage after a failed boss or solo run.
 void ShowPercent(scrController& c);
+/// The congratulation text of a won level.
+void ShowCongratulations(scrController& c, bool allPurePerfect);
 
 // --- Floor effects attached to a landed floor
 void RunFloorEffects(scrController& c, scrFloor& floor, bool hifi);
 
 // --- Interface (wipes, fades)
-/// Covers the screen at once (a wipe is immediate for now).
+/// Covers the screen at once with the transition panel.
 void SetToBlack(scrController& c);
-/// Uncovers the screen over `seconds`.
+/// Fades the transition panel out over `seconds`.
 void FadeFromBlack(scrController& c, float seconds);
+/// The screen starts black and the level wipes in from it.
+void PrepareWipeFromBlack(scrController& c);
+/// A wipe is covering or uncovering the screen.
+bool TransitionShowing();
 
 /// Adds the look of a play scene: camera, planets' look, tiles, background, texts.
 void BuildLook(engine::Scene& scene, const LevelSceneData& level);
 
-/// The localized text of `key`. Thin stand-in until the string table lands: the key.
-std::string_view Text(std::string_view key);
+/// The localized text of `key` in the current language.
+std::string Text(std::string_view key);
 
 }  // namespace PlayEffects

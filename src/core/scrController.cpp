@@ -6,6 +6,7 @@
 #include "audio/AudioManager.h"
 #include "core/KrConstants.h"
 #include "input/KrInput.h"
+#include "core/LevelFlow.h"
 #include "core/PlayEffects.h"
 #include "core/scrConductor.h"
 #include "core/scrDebugHUDMessage.h"
@@ -17,9 +18,12 @@
 #include "platform/device.h"
 #include "platform/host.h"
 #include "platform/log.h"
+#include "platform/render/ui_graphics.h"
 #include "platform/time.h"
 #include "platform/tween.h"
 #include "progress/PauseMenu.h"
+#include "menus/scrUIController.h"
+#include "text/KrString.h"
 #include "progress/Persistence.h"
 
 #include <clocale>
@@ -81,7 +85,8 @@ void scrController::setupProcessOnce() {
     engine::Time::vsync = Persistence::GetVSync() > 0;
     // Level files and saved numbers are read and written in the "C" (en-US) format.
     std::setlocale(LC_NUMERIC, "C");
-    GCNS::sceneLevelSelect = std::string(GCNS::sceneLevelSelectDesktop);
+    // GCNS::sceneLevelSelect keeps its start value, the simple level select, until the
+    // world map exists.
 }
 
 void scrController::start() {
@@ -104,8 +109,19 @@ void scrController::start() {
         background = scene().find("BG");
         if (!background) background = scene().find("Tutorial BG");
     }
-    if (levelName.find('-') != std::string::npos && caption.empty())
-        caption = std::string(PlayEffects::Text(levelName + ".title"));
+    if (levelName.find('-') != std::string::npos) {
+        // The string table's title wins over the scene file's caption, so the title
+        // follows the language; Japanese shows the level's name before it.
+        bool exists = false;
+        std::string title = KrString::GetWithCheck(levelName + ".title", exists);
+        if (exists) caption = (KrString::language() == SystemLanguage::Japanese ? levelName + " " : "") + title;
+        else if (caption.empty()) caption = PlayEffects::Text(levelName + ".title");
+    }
+
+    // A level enters through the black of the wipe that left the last scene; a
+    // checkpoint restart fades in instead (Start_Rewind).
+    scrUIController& ui = scrUIController::ForScene(scene());
+    if (gameworld && GCS::checkpointNum == 0 && !isLevelEditor()) ui.EnterWithWipe();
 
     savedDataSetup();
     RewindSetup();
@@ -213,8 +229,14 @@ void scrController::Start_Rewind(int seq) {
     if (chosenplanet) chosenplanet->FirstFloorAngleSetup();
     if (cond) cond->hasSongStarted = false;
     // The caption (and in a speed trial its multiplier) is shown by the interface.
-    if (gameworld && GCS::speedTrialMode)
-        caption += fmt::format(" ({})", fmt::format("{:.1f}", GCS::currentSpeedRun));
+    if (gameworld && GCS::speedTrialMode) {
+        std::string multiplier(PlayEffects::Text("levelSelect.multiplier"));
+        if (size_t at = multiplier.find("[multiplier]"); at != std::string::npos)
+            multiplier.replace(at, 12, fmt::format("{:.1f}", GCS::currentSpeedRun));
+        caption += " (" + multiplier + ")";
+    }
+    if (scrUIController* ui = scrUIController::instance(); ui && ui->txtLevelName && gameworld)
+        ui->txtLevelName->text = caption;
 }
 
 void scrController::OnMusicScheduled() {
@@ -304,6 +326,7 @@ bool scrController::CheckStateIs(std::string_view name) const { return kStateNam
 
 void scrController::stateEnter(States s) {
     if (s == States::PlayerControl && gameworld) PlayEffects::SetGrayscale(*this, false);
+    if (s == States::Won) wonAt_ = engine::Time::unscaledTime;
     if (s == States::Won && !gameworld) PortalTravelAction(-999);
 }
 
@@ -318,7 +341,8 @@ void scrController::update() {
             in && in->getKeyDown(SDLK_ESCAPE) && !PauseMenu::Find(scene()))
             TogglePauseGame(false);
     } else {
-        ownFrameWork();
+        if (pauseWhenPossible_) OnFocusChanged(false);
+        if (!paused) ownFrameWork();
     }
     stateUpdate();
     if (!paused)
@@ -337,7 +361,11 @@ void scrController::stateUpdate() {
             if (!isLevelEditor() && ValidInputWasTriggered()) Restart();
             break;
         case States::Won:
-            if (ValidInputWasTriggered()) PortalTravelAction(-999);
+            // An autoplayed run presses on by itself, so a headless run goes on through
+            // the portal.
+            if (ValidInputWasTriggered() ||
+                (autoplayFromCommandLine && engine::Time::unscaledTime - wonAt_ >= kAutoplayWonPressAfter))
+                PortalTravelAction(-999);
             break;
         default: break;
     }
@@ -526,5 +554,5 @@ void scrController::ScrubAdjacent(bool forward) {
 void scrController::GoToCalibration() {
     engine::Time::timeScale = 1;
     setAudioPaused(false);
-    loadScene(std::string(GCNS::sceneCalibration), true);
+    LevelFlow::Go({TravelHow::DirectLoad, std::string(GCNS::sceneCalibration), WipeDirection::StartsFromRight});
 }

@@ -230,5 +230,8 @@ private:
     bool runEnded_ = false;
     bool autoplayPressed_ = false;
     bool startDone_ = false;
-    bool pausedByFocus_ = false;
+    bool pauseWhenPossible_ = false;  ///< focus was lost during a wipe
+    double wonAt_ = 0;  ///< unscaled time the run was won
+    /// Seconds an autoplayed run waits in the won state before it presses on.
+    static constexpr double kAutoplayWonPressAfter = 0.75;
 };

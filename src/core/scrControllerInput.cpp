@@ -13,6 +13,8 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/time.h"
+#include "progress/PauseMenu.h"
+#include "progress/PauseMenuBackdrop.h"
 
 bool scrController::ValidInputWasTriggered() {
     const engine::Input* in = engine::Input::current();
@@ -36,22 +38,33 @@ void scrController::setAudioPaused(bool on) {
 }
 
 bool scrController::TogglePauseGame(bool goToSettings) {
-    // Wipes are immediate for now, so no transition can be showing here.
+    // Nothing changes while a wipe covers or uncovers the screen.
+    if (PlayEffects::TransitionShowing()) return paused;
     if (GCS::d_boothDisablePossibleMessUpButtons || GCS::webVersion) QuitToMainMenu();
     paused = !paused;
     setAudioPaused(paused);
     engine::Time::timeScale = paused ? 0 : 1;
-    // Thin stand-in for the pause menu: pausing shows nothing; Escape resumes.
-    (void)goToSettings;
+    // Outside the editor the pause menu shows over a still of the game; resuming closes it.
+    if (!isLevelEditor()) {
+        if (paused) {
+            if (auto* shot = scene().findComponent<TakeScreenshot>()) shot->ShowPauseMenu(goToSettings);
+        } else if (PauseMenu* menu = PauseMenu::Find(scene()); menu && menu->showing()) {
+            menu->Hide();
+        }
+    }
     return paused;
 }
 
 void scrController::OnFocusChanged(bool focused) {
+    pauseWhenPossible_ = false;
     if (focused || paused) return;
     // Only a run that is going on pauses; a finished one waits for a press anyway.
-    if (currentState == States::Countdown || currentState == States::Checkpoint ||
-        currentState == States::PlayerControl)
-        TogglePauseGame(false);
+    if (currentState == States::Start || currentState == States::Countdown || currentState == States::Checkpoint ||
+        currentState == States::PlayerControl) {
+        // During a wipe the pause is refused: it is taken as soon as the wipe is over,
+        // so a player who looked away never comes back to a run that went on.
+        if (!TogglePauseGame(false)) pauseWhenPossible_ = true;
+    }
 }
 
 void scrController::ownFrameWork() {

@@ -13,6 +13,7 @@
 #include "core/scrPlanet.h"
 #include "input/KrInput.h"
 #include "level/LevelHost.h"
+#include "menus/MenuScenes.h"
 #include "level/scrFloor.h"
 #include "level/scrLevelMaker.h"
 #include "platform/audio/audio_engine.h"
@@ -70,6 +71,8 @@ public:
         if (!host_) ADD_FAILURE() << "no headless host: " << error;
         audio_.openOffline();
         host_->beforeFrame = [this](double now) { audio_.renderOffline(now); };
+        // The splash, level select and loading scene, for runs that travel.
+        MenuScenes::Register(engine_);
         options.inputOffset = 0;
         // Headless, audio time is host time less the time the audio spent paused.
         engine::AudioEngine* a = &audio_;

@@ -79,17 +79,25 @@ TEST(PlayController, AutoplayWinsEveryFloorPerfectAndIgnoresThePlayer) {
     EXPECT_TRUE(h.ctrl().autoplayPressed());
 }
 
-TEST(PlayController, OnTheLastFloorNoPressIsJudgedAndNothingFails) {
+TEST(PlayController, OnTheLastFloorAPressTravelsOnAndIsNotJudged) {
     PlayHarness h;
     h.load(Level("RRR", 100));
     ASSERT_TRUE(h.untilScheduled());
     pressFloorsOnTime(h, 3);
     ASSERT_EQ(h.ctrl().currentState, States::Won);
-    const size_t judged = h.ctrl().mistakesManager.hitMargins.size();
-    h.pressAtSongTime(h.songPos() + 0.3);
+    scrController* won = &h.ctrl();
+    const size_t judged = won->mistakesManager.hitMargins.size();
+    // Waiting on the portal nothing fails, however long.
     h.frames(400);
-    EXPECT_EQ(h.ctrl().mistakesManager.hitMargins.size(), judged);
-    EXPECT_EQ(h.ctrl().currentState, States::Won);
+    EXPECT_EQ(won->currentState, States::Won);
+    // A press is not judged: it takes the player on (here to the level select).
+    h.pressAtSongTime(h.songPos() + 0.05);
+    bool left = h.runUntil([&] {
+        if (scrController::instance() != won) return true;
+        EXPECT_EQ(won->mistakesManager.hitMargins.size(), judged);
+        return false;
+    }, 300);
+    EXPECT_TRUE(left);
 }
 
 TEST(PlayController, ACheckpointStartHandsOverOnTheThirdFloorAfterIt) {
@@ -197,7 +205,14 @@ TEST(PlayController, EscapePausesTheClockAndAPressWithItDoesNotCount) {
 TEST(PlayController, LosingFocusMidLevelPauses) {
     PlayHarness h;
     h.load(Level("RRRRRRRRRR", 100));
-    ASSERT_TRUE(h.untilScheduled());
+    // Focus lost while the level wipes in: the pause comes as soon as it may.
+    h.ctrl().OnFocusChanged(false);
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().paused; }, 120));
+    EXPECT_NE(h.ctrl().currentState, States::Fail);
+    h.keyAt(h.host().now() + 0.001, SDLK_ESCAPE);  // the pause menu resumes
+    ASSERT_TRUE(h.runUntil([&] { return !h.ctrl().paused; }, 120));
+    // Focus lost mid-level pauses at once.
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentState == States::PlayerControl; }));
     h.ctrl().OnFocusChanged(false);
     EXPECT_TRUE(h.ctrl().paused);
     h.frames(300);
@@ -267,8 +282,9 @@ TEST(PlayController, ASavedCurrentLevelOutOfRangeIsNotTrusted) {
     scrController* before = &h.ctrl();
     h.ctrl().portalDestination = PortalDestination::LastLevelPlayed;
     h.ctrl().PortalTravelAction(-999);
-    h.frames(2);
-    EXPECT_NE(&h.ctrl(), before);
+    // Through the wipe and the loading scene.
+    ASSERT_TRUE(h.runUntil([&] { return scrController::instance() && &h.ctrl() != before; }, 600));
+    h.frame();
     EXPECT_EQ(h.ctrl().levelName, "1-1");
     EXPECT_EQ(h.prefs().getInt("currentLevel"), 1);
 }

@@ -1,0 +1,128 @@
+#include "core/PlayHud.h"
+
+#include "core/KrConstants.h"
+#include "core/scrConductor.h"
+#include "core/scrController.h"
+#include "core/scrDebugHUDMessage.h"
+#include "menus/MenuArt.h"
+#include "menus/scrUIController.h"
+#include "platform/render/canvas.h"
+#include "platform/render/ui_graphics.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "text/KrString.h"
+
+#include <cmath>
+
+namespace {
+using Anchor = engine::RectTransform::Anchor;
+
+void setText(engine::UIText* t, const std::string& s) {
+    if (t && t->text != s) t->text = s;
+}
+}  // namespace
+
+// ===================================================================== countdown
+
+std::string scrCountdown::TextNow() {
+    scrController* c = controller();
+    scrConductor* cond = conductor();
+    if (overload_) return KrString::Get("status.overload");
+    if (GCS::d_chinese || !c || !cond) return {};
+    if (goClearAt_ >= 0) return engine::Time::unscaledTime < goClearAt_ ? KrString::Get("status.go") : std::string();
+    if (c->goShown) return {};
+    if (c->currentState == States::Countdown) {
+        switch (cond->beatNumber) {
+            case 1: return "3";
+            case 2: return "2";
+            case 3: return "1";
+            default:
+                if (cond->beatNumber > 3) return {};
+                if (GCS::practiceMode) return KrString::Get("status.practiceMode");
+                if (GCS::speedTrialMode) return KrString::Get("levelSelect.SpeedTrial");
+                return KrString::Get("status.getReady");
+        }
+    }
+    if (c->currentState == States::PlayerControl && cond->beatNumber > 3 && c->gameworld) {
+        c->goShown = true;
+        // Cleared one beat of real time later.
+        goClearAt_ = engine::Time::unscaledTime + cond->crotchet;
+        return KrString::Get("status.go");
+    }
+    return {};
+}
+
+void scrCountdown::ShowOverload() { overload_ = true; }
+
+void scrCountdown::CancelGo() {
+    goClearAt_ = engine::Time::unscaledTime;
+    setText(text, "");
+}
+
+void scrCountdown::update() { setText(text, TextNow()); }
+
+// ==================================================================== percentage
+
+void scrPercentageComplete::UpdatePercent() {
+    if (text) KrString::SetLocalizedFont(*text);
+    if (custommessage) return;
+    scrController* c = controller();
+    if (!c) return;
+    percent = c->percentComplete() * 100;
+    std::string s = KrString::Get(c->IsPercentCompleteBest() ? "status.newbest" : "status.complete");
+    const std::string token = "[pctComplete]";
+    if (auto at = s.find(token); at != std::string::npos) s.replace(at, token.size(), std::to_string(int(std::floor(percent))));
+    setText(text, s);
+}
+
+void scrPercentageComplete::ShowMessage(std::string_view msg) {
+    custommessage = true;
+    setText(text, std::string(msg));
+}
+
+void scrDebugHUDText::update() {
+    if (!text) return;
+    setText(text, scrDebugHUDMessage::alpha > 0 ? scrDebugHUDMessage::logtext : std::string());
+    text->color.a = std::max(0.f, scrDebugHUDMessage::alpha);
+}
+
+// ========================================================================= build
+
+void BuildPlayHud(engine::Scene& scene) {
+    scrUIController& uic = scrUIController::ForScene(scene);
+    scrUIController* ui = &uic;
+    engine::GameObject& canvas = MenuArt::canvas(scene, "Canvas", 10);
+
+    engine::UIText& countdown =
+        MenuArt::text(canvas, "", Anchor::Center, {0, 150}, {1100, 120}, 72, engine::TextAnchor::MiddleCenter);
+    countdown.bold = true;
+    countdown.outlineWidth = 2;
+    countdown.outlineColor = engine::Color::black().withAlpha(0.45f);
+    countdown.gameObject().name = "txtCountdown";
+    auto& cd = countdown.gameObject().addComponent<scrCountdown>();
+    cd.text = &countdown;
+
+    engine::UIText& congrats =
+        MenuArt::text(canvas, "", Anchor::Center, {0, 200}, {1100, 80}, 52, engine::TextAnchor::MiddleCenter);
+    congrats.bold = true;
+    congrats.color = MenuArt::kGold;
+    congrats.gameObject().name = "txtCongrats";
+
+    engine::UIText& percent =
+        MenuArt::text(canvas, "", Anchor::Center, {0, 130}, {1100, 60}, 36, engine::TextAnchor::MiddleCenter);
+    percent.gameObject().name = "txtPercent";
+    percent.gameObject().addComponent<scrPercentageComplete>().text = &percent;
+
+    engine::UIText& debug =
+        MenuArt::text(canvas, "", Anchor::BottomLeft, {24, 24}, {700, 30}, 20, engine::TextAnchor::LowerLeft);
+    debug.gameObject().name = "txtDebug";
+    debug.gameObject().addComponent<scrDebugHUDText>().text = &debug;
+
+    ui->txtCountdown = &countdown;
+    ui->txtCongrats = &congrats;
+    ui->txtPercent = &percent;
+    ui->txtDebug = &debug;
+}
+
+scrCountdown* FindCountdown(engine::Scene& scene) { return scene.findComponent<scrCountdown>(); }
+scrPercentageComplete* FindPercentage(engine::Scene& scene) { return scene.findComponent<scrPercentageComplete>(); }
