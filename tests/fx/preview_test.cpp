@@ -126,6 +126,16 @@ TEST_F(PreviewTest, MidLevelShowsThePathThePlanetsTheTextsAndTheBar) {
     EXPECT_GT(engine::test::countNear(img, rgba(scheme.colourBg), 20), 100000) << "the background stays dark";
 }
 
+TEST_F(PreviewTest, GoldPlanetsKeepTheirPlaceAndTrail) {
+    playTo(6);
+    for (auto* p : {red, blue}) p->getComponent<PlanetLook>()->SwitchToGold();
+    const engine::Image& img = fx.frame(20);
+    fx.save("fx_preview_gold");
+    const engine::Rect planets{440, 160, 400, 400};  // the pivot in the middle and its orbit
+    EXPECT_GT(engine::test::countNear(img, rgba(PlanetPalette::Gold().body), 30, planets), 600) << "two gold discs";
+    EXPECT_LT(engine::test::countNear(img, rgba(PlanetPalette::Blue().body), 30, planets), 20) << "no blue disc left";
+}
+
 TEST_F(PreviewTest, TheLastFloorIsAGlowingPortal) {
     size_t last = maker->listFloors.size() - 1;
     ASSERT_TRUE(floor(last).isportal);
@@ -139,10 +149,12 @@ TEST_F(PreviewTest, TheLastFloorIsAGlowingPortal) {
 
 TEST_F(PreviewTest, TheSkyFollowsTheCamerasBackgroundFade) {
     playTo(3);
-    engine::Image settled = fx.frame(70);  // past the fade-in from black
+    scrCamera* cam = scrCamera::instance();
+    cam->coltimer = cam->coldur;  // skip the level's fade-in from black
+    engine::Image settled = fx.frame(2);
     scrCamera::instance()->FlashBg(engine::Color{0, 1, 0, 1});
     engine::Image green = fx.frame(1);
-    const engine::Image& back = fx.frame(70);
+    const engine::Image& back = fx.frame(64);
     for (Vec2 p : {Vec2{20, 20}, Vec2{1260, 700}}) {
         Rgba a = settled.at(int(p.x), int(p.y)), g = green.at(int(p.x), int(p.y)), b = back.at(int(p.x), int(p.y));
         EXPECT_GT(int(g.g), int(a.g) + 150) << "a special floor turns the sky green at once";
@@ -183,7 +195,7 @@ TEST_F(PreviewTest, ADeathHidesThePlanetsAndBurstsTheExplosion) {
             bright += (c.r > 200 && c.g > 120) ? 1 : 0;
         }
     EXPECT_GT(bright, 150) << "the explosion lights up around the planet";
-    const engine::Image& later = fx.frame(100);
+    const engine::Image& later = fx.frame(82);  // the longest-lived particle lasts 1.3 s
     fx.save("fx_preview_after_death");
     const engine::Rect aroundPlanet{540, 260, 200, 200};
     EXPECT_LT(engine::test::countNear(later, redBody, 30, aroundPlanet), 20)
