@@ -161,3 +161,19 @@ TEST_F(LevelSelectTest, AnAutoplayedRunEntersTheSelectedLevelByItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenusTest, InDebugModeF5ReadsTheStringTableAgain) {
+    engine->loadSceneNow("scnMobileMenu");
+    frames(2);
+    engine::log::Capture log;
+    pressKey(SDLK_F5);
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "download strings from web"), 0) << "only in debug mode";
+    KrC::setDebug(true);
+    pressKey(SDLK_F5);
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "download strings from web"), 1);
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "no online copy"), 1);
+}
+
+}  // namespace
