@@ -12,6 +12,11 @@
 #include <vector>
 
 namespace engine {
+namespace {
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 768000;
+}  // namespace
+
 
 const char* audioLoadErrorName(AudioLoadError error) {
     switch (error) {
@@ -64,6 +69,10 @@ ClipResult decodeAudioMemory(const void* data, size_t size, const std::string& n
         if (!std::isfinite(s)) s = std::isnan(s) ? 0.0f : (s > 0 ? 1.0f : -1.0f);
 
     int rate = pcm.sampleRate;
+    // Rates far outside what sound hardware uses are damaged headers; converting one
+    // (say 1 Hz to 48 kHz) would take minutes and gigabytes.
+    if (rate < kMinSampleRate || rate > kMaxSampleRate)
+        return failure(name, AudioLoadError::Damaged, fmt::format("has an unusable sample rate of {} Hz", rate));
     if (options.targetRate > 0 && options.targetRate != rate) {
         std::string error;
         if (!resampleInterleaved(pcm.samples, pcm.channels, rate, options.targetRate, error))

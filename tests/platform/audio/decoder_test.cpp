@@ -153,6 +153,8 @@ protected:
         writeBytes(dir->file("noise.ogg"), noise);
         writeBytes(dir->file("header_only.wav"), readBytes(dir->file("good.wav")).substr(0, 44));
         std::filesystem::create_directory(dir->file("folder.wav"));
+        // A sound file whose header gives an absurd rate (it would take minutes to convert).
+        writeSoundFile(dir->file("rate_100hz.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, std::vector<float>(400, 0.25f), 2, 100);
     }
     static void TearDownTestSuite() {
         delete dir;
@@ -182,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"cut_good.aiff", AudioLoadError::Truncated},
                       BadCase{"cut_good.flac", AudioLoadError::Truncated},
                       BadCase{"cut_good.mp3", AudioLoadError::Truncated},
-                      BadCase{"header_only.wav", AudioLoadError::Truncated}),
+                      BadCase{"header_only.wav", AudioLoadError::Truncated},
+                      BadCase{"rate_100hz.wav", AudioLoadError::Damaged}),
     [](const auto& info) {
         std::string n = info.param.file;
         for (char& ch : n)
