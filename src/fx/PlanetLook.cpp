@@ -202,7 +202,7 @@ float PlanetLook::ringTargetScale() const {
     return 2 - gameObject().localScale.x;
 }
 
-float PlanetLook::ringScale() const { return const_cast<PlanetLook*>(this)->active().ring->localScale.x; }
+float PlanetLook::ringScale() const { return active().ring->localScale.x; }
 
 void PlanetLook::SetChosen(bool chosen) {
     if (chosen == chosen_) return;

@@ -77,6 +77,7 @@ private:
     };
     Parts build(engine::GameObject& parent, const PlanetPalette& p, const char* suffix);
     Parts& active() { return gold_ ? goldParts_ : parts_; }
+    const Parts& active() const { return gold_ ? goldParts_ : parts_; }
     void showParts(Parts& p, bool shown);
     void followLogic();
     void animateRing(float dt);

@@ -57,9 +57,8 @@ engine::Color scrFlash::CurrentColor() {
 void scrFlash::Reset() {
     colorStart = engine::Color::white();
     colorEnd = engine::Color::clear();
-    colortimer = 0;
     colorduration = defaultcolorduration;
-    // Nothing is shown until someone flashes.
+    // The fade starts finished: nothing is shown until someone flashes.
     colortimer = colorduration;
 }
 
