@@ -102,14 +102,20 @@ void FloorLayerRenderer::draw(engine::DrawContext& ctx, const engine::Affine2& l
     // Layers are read as they are drawn: floors off screen cost nothing per frame.
     sync();
     const SpriteLayer& l = data();
+    const float time = float(engine::Time::time);
+    // The top glow lights up with a short white flash when its floor is landed on.
+    if (which_ == FloorLayer::TopGlow) {
+        if (l.visible && !wasVisible_) litAt_ = time;
+        wasVisible_ = l.visible;
+    }
     if (!l.visible || !art_ || l.color.a <= 0) return;
+    const float flash = which_ == FloorLayer::TopGlow ? std::max(0.f, 1 - (time - litAt_) / LightUpFlash) : 0.f;
     float turn = l.rotation;
     if (which_ == FloorLayer::Icon && floor_->iconOrientEnabled && ctx.camera)
         turn += ctx.camera->gameObject().rotation() - floor_->gameObject().rotation();
     // Fixed art is drawn for a path step of 1 and grows with big tiles.
     const float grow = art_->kind == FloorArtKind::Parts ? step_ : 1.f;
     const engine::Affine2 layerM = localToPixels * engine::Affine2::trs({}, turn, l.scale * grow);
-    const float time = float(engine::Time::time);
     for (size_t i = 0; i < shapes_.size(); ++i) {
         const FloorArtPart& part = art_->parts[std::min(i, art_->parts.size() - 1)];
         engine::Affine2 m = layerM;
@@ -128,6 +134,9 @@ void FloorLayerRenderer::draw(engine::DrawContext& ctx, const engine::Affine2& l
         if (!mesh) mesh = engine::cachedMesh(s.shape, lod);
         engine::Color outline = part.outline.withAlpha(part.outline.a * l.color.a);
         ctx.list.addMesh(*mesh, m, fill, outline, part.blend);
+        if (flash > 0)
+            ctx.list.addMesh(*mesh, m, engine::Color::white().withAlpha(0.85f * flash * flash), outline.withAlpha(0),
+                             engine::BlendMode::Additive);
     }
 }
 

@@ -32,6 +32,9 @@ enum class FloorLayer { BottomGlow = 0, Tile = 1, Icon = 2, TopGlow = 3 };
 /// Draws one layer of one floor.
 class FloorLayerRenderer : public engine::Renderable {
 public:
+    /// Seconds of the white flash on a top glow that has just lit up.
+    static constexpr float LightUpFlash = 0.3f;
+
     FloorLayerRenderer(scrFloor& floor, FloorLayer layer) : floor_(&floor), which_(layer) {}
     std::unique_ptr<engine::Component> clone() const override { return nullptr; }
 
@@ -61,6 +64,8 @@ private:
     double entry_ = 0, exit_ = 0;
     float step_ = 1;
     float reach_ = 0;  // distance from the centre that the unscaled art stays within
+    bool wasVisible_ = false;
+    float litAt_ = -1e9f;
     bool resolved_ = false;
     std::vector<Resolved> shapes_;
 };

@@ -113,6 +113,20 @@ TEST_F(FloorViewTest, AnIconStaysUprightOnATurnedCameraUnlessOrientationIsOff) {
     EXPECT_NEAR(withWorld.w, upright.h, 2) << "without orientation it turns with the world";
 }
 
+TEST_F(FloorViewTest, ALitLineFlashesWhiteWhenItsFloorIsLandedOnThenTakesItsColour) {
+    showOnly(FloorLayer::Tile);
+    floor->floorsprite.color = engine::Color::black();  // only the line shows against black
+    floor->topglow.color = engine::Color{0.8f, 0.3f, 0.1f, 1};
+    fx.frame();
+    floor->topglow.visible = true;  // what LightUp does
+    Rgba lit = fx.frame().at(120, 120);
+    EXPECT_GT(int(lit.b), 150) << "a white flash over the line at first";
+    fx.frame(30);
+    Rgba settled = fx.last().at(120, 120);
+    EXPECT_NEAR(int(settled.r), 204, 3);
+    EXPECT_NEAR(int(settled.b), 26, 3) << "then the line's own colour";
+}
+
 TEST_F(FloorViewTest, LayersSortByTheirOwnOrdersAndFollowChanges) {
     floor->floorsprite.sortingOrder = 105;
     floor->topglow.sortingOrder = 107;
