@@ -109,6 +109,10 @@ Travel Choose(int destination, const LevelFlowState& s) {
 void Go(const Travel& travel) {
     engine::Engine* e = engine::Engine::current();
     if (!e) return;
+    scrUIController* ui = scrUIController::instance();
+    // Once a wipe to black has started here, its target stands: a restart pressed
+    // during a level's closing wipe (or the same press again) changes nothing.
+    if (ui && ui->triggeredWipeToBlack && travel.how == TravelHow::Wipe && !GCS::lofiVersion) return;
     std::string scene = travel.scene;
     if (!e->hasScene(scene)) {
         engine::log::errorf("There is no scene \"{}\" to go to; going to the level select", scene);
@@ -122,10 +126,6 @@ void Go(const Travel& travel) {
         e->loadScene(scene);
         return;
     }
-    scrUIController* ui = scrUIController::instance();
-    // Once a wipe to black has started here, its target stands: a restart pressed
-    // during a level's closing wipe changes nothing.
-    if (ui && ui->triggeredWipeToBlack && travel.how == TravelHow::Wipe && !GCS::lofiVersion) return;
     GCS::sceneToLoad = scene;
     if (travel.how == TravelHow::DirectLoad || GCS::lofiVersion) {
         e->loadScene(scene);

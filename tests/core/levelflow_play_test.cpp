@@ -151,8 +151,9 @@ TEST_F(LevelFlowPlay, ATargetThatIsNotBuiltLeadsToTheLevelSelect) {
     ASSERT_TRUE(playThrough());
     engine::log::Capture log;
     pressOn();  // the next level, 1-3, has no scene
-    EXPECT_EQ(log.count(engine::LogLevel::Error, "There is no scene \"1-3\""), 1);
+    pressOn();  // pressed again during the wipe: the same travel, not a second report
     EXPECT_TRUE(h.runUntil([&] { return active() == "scnMobileMenu"; }, 300));
+    EXPECT_EQ(log.count(engine::LogLevel::Error, "There is no scene \"1-3\""), 1);
 }
 
 }  // namespace
