@@ -226,6 +226,21 @@ TEST_F(CameraTest, DebugSizeKeysChangeTheRestingSizeOnlyInDebugMode) {
     releaseKey(SDLK_EQUALS);
 }
 
+TEST_F(CameraTest, ZeroDurationsLandAtOnceInsteadOfBreakingTheView) {
+    // A zero duration would divide by zero: a NaN size or turn leaves nothing drawn.
+    cam->FollowAfterHit({2, 2});
+    cam->setCamSizeLerp(4, 8, 0);
+    cam->SetRotAngleLerp(0, 30, 0);
+    cam->coldur = 0;
+    cam->FlashBg(engine::Color{0, 1, 0, 1});
+    scene->findComponent<scrConductor>()->bpm = 0;  // a broken tempo: no beat length
+    frame();
+    EXPECT_FLOAT_EQ(size(), 8);
+    EXPECT_FLOAT_EQ(camObj->localRotation, 30);
+    EXPECT_TRUE(std::isfinite(cam->camobj->backgroundColor.r));
+    EXPECT_TRUE(std::isfinite(camObj->localPosition.x) && std::isfinite(camObj->localPosition.y));
+}
+
 TEST_F(CameraTest, RewindRestoresThePlayTestValues) {
     cam->FollowAfterHit({3, 3});
     cam->RotateSmooth(90);
