@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <ostream>
 #include <map>
 
 namespace {
@@ -263,4 +265,29 @@ Vorlo::LevelFileResult ReadLevelSceneFile(const std::string& path, LevelSceneDat
     auto r = ReadLevelSceneText(text, path, d);
     if (r.ok) out = std::move(d);
     return r;
+}
+
+int RunLevelSceneCheck(const std::string& path, std::ostream& out) {
+    LevelSceneData d;
+    d.name = std::filesystem::path(path).stem().string();
+    Vorlo::LevelFileResult r = ReadLevelSceneFile(path, d);
+    if (r.ok && !d.song.empty()) {
+        // The song must be one the build renders.
+        std::ifstream in(VORLO_CONTENT_DIR "/songs/songs.json", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto songs = engine::parseLenientJson(text);
+        bool known = songs && songs.value->contains("songs") && (*songs.value)["songs"].contains(d.song);
+        if (!known) r.problems.push_back({Severity::Error, {}, fmt::format("there is no built-in song \"{}\"", d.song)});
+    }
+    if (r.problems.empty()) {
+        out << fmt::format("{}: ok: level scene \"{}\", {} floors, {} bpm, song {}\n", path, d.name, d.floorCount(),
+                           d.bpm, d.song.empty() ? std::string("none") : "\"" + d.song + "\"");
+        return 0;
+    }
+    for (const Vorlo::LevelFileProblem& p : r.problems) {
+        const char* kind = p.severity == Severity::Error ? "error" : "warning";
+        if (p.position.line > 0) out << fmt::format("{}:{}:{}: {}: {}\n", path, p.position.line, p.position.column, kind, p.message);
+        else out << fmt::format("{}: {}: {}\n", path, kind, p.message);
+    }
+    return 1;
 }

@@ -12,6 +12,7 @@
 #include "core/scrController.h"
 #include "level/LevelFile.h"
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,12 @@ Vorlo::LevelFileResult ReadLevelSceneText(std::string_view text, const std::stri
 
 /// Reads a level scene file; the scene name is the file name without ".json".
 Vorlo::LevelFileResult ReadLevelSceneFile(const std::string& path, LevelSceneData& out);
+
+/// `vorlo check SCENE.json`: everything reading reports, plus a song the game does
+/// not have (not described in content/songs/songs.json). Writes one summary line for
+/// a good scene and returns 0; otherwise one "FILE:LINE:COLUMN: error: message" line
+/// per problem and returns 1.
+int RunLevelSceneCheck(const std::string& path, std::ostream& out);
 
 /// Whether `path` names a level scene file (rather than a ".vorlo" level): its
 /// extension is ".json".

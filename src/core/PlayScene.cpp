@@ -151,7 +151,9 @@ void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRu
     ctrl.hostToAudioTime = options.hostToAudioTime;
 
     // The look: camera, planets, tiles, background, texts, bars.
-    PlayEffects::BuildLook(scene, d);
-    PauseMenu::Build(scene);
+    if (options.withLook) {
+        PlayEffects::BuildLook(scene, d);
+        PauseMenu::Build(scene);
+    }
     if (options.onController) options.onController(ctrl);
 }

@@ -28,6 +28,9 @@ struct PlayRunOptions {
     /// Host-clock seconds to audio-clock seconds (the headless run's identity); null:
     /// the relation of the two clocks at each frame.
     std::function<double(double)> hostToAudioTime;
+    /// Add the look (camera, tiles, planets' looks, background, texts, pause menu);
+    /// off, the scene holds the play loop alone (benchmarks, logic tests).
+    bool withLook = true;
     /// Called with each new controller before its first frame (the host hooks its
     /// observer there).
     std::function<void(scrController&)> onController;

@@ -98,6 +98,7 @@ void scrController::start() {
     if (customLevel) Persistence::LockProgress(ProgressLock::CustomLevel);
     else Persistence::UnlockProgress(ProgressLock::CustomLevel);
 
+    onIntroScene_ = sceneName() == "scnIntro";
     if (!gameworld) GCS::checkpointNum = 0;
     if (scene().find("PlanetRed")) redPlanet = scene().find("PlanetRed")->getComponent<scrPlanet>();
     if (scene().find("PlanetBlue")) bluePlanet = scene().find("PlanetBlue")->getComponent<scrPlanet>();
@@ -176,10 +177,17 @@ void scrController::savedDataSetup() {
         } else {
             float offset = Persistence::GetOffset();
             if (offset == Persistence::offsetNeverCalibrated) {
-                // Calibration is not built yet: play with the platform default, kept in
-                // memory only so the player is still sent to calibration once it exists.
+                // A player who never calibrated is sent to calibration before any play.
+                // Until the scene is left the level runs with the platform default, kept
+                // in memory only (a build without the scene plays on with it).
                 cond->calibration_i = PlatformDefaultInputOffset();
-                engine::log::info("No saved input offset: using the platform default until calibrated");
+                engine::Engine* e = engine::Engine::current();
+                if (e && e->hasScene(std::string(GCNS::sceneCalibration)) && !isLevelEditor()) {
+                    engine::log::info("No saved input offset: going to calibration");
+                    GoToCalibration();
+                } else {
+                    engine::log::info("No saved input offset: using the platform default until calibrated");
+                }
             } else if (offset == Persistence::offsetPlatformDefault) {
                 cond->SetOffsetToDefaults();
             } else {

@@ -135,7 +135,8 @@ public:
     bool levelEditorMode() const { return isLevelEditor(); }
     scrFloor* currFloor() const;
     float percentComplete() const;
-    bool playerIsOnIntroScene() const { return sceneName() == "scnIntro"; }
+    /// The scene is the web build's intro (decided once at set-up: asked on every press).
+    bool playerIsOnIntroScene() const { return onIntroScene_; }
     int floorCount() const;
     /// The song's playback rate (1 without a song).
     float songPitch() const;
@@ -231,6 +232,7 @@ private:
     bool autoplayPressed_ = false;
     bool startDone_ = false;
     bool pauseWhenPossible_ = false;  ///< focus was lost during a wipe
+    bool onIntroScene_ = false;
     double wonAt_ = 0;  ///< unscaled time the run was won
     /// Seconds an autoplayed run waits in the won state before it presses on.
     static constexpr double kAutoplayWonPressAfter = 0.75;

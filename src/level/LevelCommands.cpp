@@ -1,5 +1,6 @@
 #include "level/LevelCommands.h"
 
+#include "core/LevelScene.h"
 #include "level/EventsToFloors.h"
 #include "level/LevelFile.h"
 #include "level/LevelHost.h"
@@ -109,10 +110,18 @@ int runFloorsCommand(const std::vector<std::string>& args, std::ostream& out, st
         err << kFloorsUsage;
         return 2;
     }
+    // A built-in level: its scene file gives the path, tempo, pitch and tile size.
+    LevelSceneData sceneData;
     if (level) {
-        // Thin stand-in: the built-in level scenes do not exist yet, so no name is known.
-        err << "vorlo floors: unknown level \"" << *level << "\" (no built-in level scenes are available yet)\n";
-        return 1;
+        const std::string file = std::string(VORLO_CONTENT_DIR "/levels/") + *level + ".json";
+        if (!IsSafeContentName(*level) || !ReadLevelSceneFile(file, sceneData).ok) {
+            err << "vorlo floors: unknown level \"" << *level << "\"\n";
+            return 1;
+        }
+        path = sceneData.leveldata;
+        bpm = sceneData.bpm;
+        pitch = sceneData.pitch;
+        bigTiles = sceneData.controller.isbigtiles;
     }
 
     engine::log::setQuiet(true);
@@ -146,11 +155,12 @@ int runCheckCommand(const std::vector<std::string>& args) { return runCheckComma
 
 int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 1 || (!args[0].empty() && args[0][0] == '-')) {
-        err << "usage: vorlo check FILE.vorlo\n";
+        err << "usage: vorlo check FILE.vorlo|SCENE.json\n";
         return 2;
     }
     const std::string& file = args[0];
     engine::log::setQuiet(true);
+    if (IsLevelSceneFile(file)) return RunLevelSceneCheck(file, out);
     Vorlo::LevelData doc;
     Vorlo::LevelFileResult r = Vorlo::CheckLevelFile(file, doc);
     if (r.problems.empty()) {
