@@ -16,6 +16,7 @@
 #include "platform/render/image.h"
 #include "platform/render/renderer.h"
 #include "platform/time.h"
+#include "progress/Persistence.h"
 #include "text/KrString.h"
 #include "text/StringTable.h"
 
@@ -39,6 +40,8 @@ protected:
         StringTable::resetShared();
         scrUIController::wipeDirection = WipeDirection::StartsFromRight;
         scrController::autoplayFromCommandLine = false;
+        scrController::previousRunAutoplayed = false;
+        Persistence::ResetProgressLock();
         prefs = std::make_unique<engine::Preferences>();
         prefs->setString("language", "English");
         engine::HostConfig c;
