@@ -1,7 +1,8 @@
-// The level select until the world map exists: the worlds as rows of level cells,
-// chosen with the arrow keys or the mouse and entered with Space, Enter or a click.
-// Tab changes the mode (normal, speed trial, practice). A level whose scene is not
-// built yet is shown dimmed and cannot be entered.
+// Thin stand-in for the world menu and the world map, which are not built yet: the
+// level select shows the worlds as rows of level cells, chosen with the arrow keys
+// or the mouse and entered with Space, Enter or a click. Tab changes the mode
+// (normal, speed trial, practice). A level whose scene is not built yet is shown
+// dimmed and cannot be entered.
 //
 // Entering a level travels like a menu portal: GoToLevel (or GoToLevelSpeedTrial)
 // with the level's name, through the wipe and the loading scene. In an autoplayed

@@ -6,6 +6,8 @@
 // other edge, so the black band crosses both scenes in one direction (the direction
 // is process-wide and survives the scene change). All panel tweens run on unscaled
 // time: they finish while the game is paused.
+//
+// In debug mode (KrC.debug) F5 reads the string table again; it has no online copy.
 #pragma once
 
 #include "platform/object.h"
