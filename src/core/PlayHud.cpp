@@ -93,6 +93,15 @@ void BuildPlayHud(engine::Scene& scene) {
     scrUIController* ui = &uic;
     engine::GameObject& canvas = MenuArt::canvas(scene, "Canvas", 10);
 
+    if (!ui->txtLevelName) {
+        // The caption at the top; the controller writes the level's title into it.
+        engine::UIText& title =
+            MenuArt::text(canvas, "", Anchor::Top, {0, -40}, {1100, 50}, 30, engine::TextAnchor::MiddleCenter);
+        title.color = MenuArt::kText.withAlpha(0.8f);
+        title.gameObject().name = "txtLevelName";
+        ui->txtLevelName = &title;
+    }
+
     engine::UIText& countdown =
         MenuArt::text(canvas, "", Anchor::Center, {0, 150}, {1100, 120}, 72, engine::TextAnchor::MiddleCenter);
     countdown.bold = true;
