@@ -71,7 +71,9 @@ void BuildSplash(engine::Scene& scene) {
     engine::UIText& title = MenuArt::text(titleGroup, "VORLO", Anchor::Stretch, {}, {}, 150);
     title.gameObject().getComponent<engine::RectTransform>()->stretch();
     title.bold = true;
-    title.font = engine::Font::defaultFont();  // the logo is Latin in every language
+    // The logo is the same in every language: Latin font, unscaled.
+    title.font = engine::Font::defaultFont();
+    title.fontSize = 150;
     titleGroup.localScale = {0.85f, 0.85f};
     engine::tween::to([&group] { return group.alpha; }, [&group](float a) { group.alpha = a; }, 1.f, 0.6, "OutQuad",
                       &titleGroup)
