@@ -2,6 +2,9 @@
 #include "cli.h"
 #include "demo_scene.h"
 
+#include "core/GameMain.h"
+#include "level/LevelCommands.h"
+
 #include "platform/device.h"
 #include "platform/dialogs.h"
 #include "platform/engine.h"
@@ -25,6 +28,33 @@ void openLogFile(const engine::files::Path& folder) {
         engine::log::warningf("Cannot write the log file '{}'; messages go to the terminal only", log.string());
 }
 
+// The engine demo scene (--demo): a window of tweened shapes and nothing of the game.
+int runDemo(const CommandLine& cmd) {
+    engine::HostConfig hc;
+    hc.headless = cmd.headless;
+    hc.fps = cmd.fps;
+    hc.maxFrames = cmd.frames;
+    hc.screenshots = cmd.screenshots;
+    hc.width = cmd.width;
+    hc.height = cmd.height;
+    hc.pixelScale = cmd.pixelScale;
+    hc.fullscreen = cmd.fullscreen;
+    std::string error;
+    auto host = engine::Host::create(hc, error);
+    if (!host) {
+        std::fprintf(stderr, "vorlo: %s\n", error.c_str());
+        return 1;
+    }
+    engine::Preferences prefs(engine::Preferences::defaultFile());
+    engine::Engine engine;
+    engine::Input input;
+    registerDemoScene(engine);
+    engine.loadSceneNow("demo");
+    int code = host->run(engine, input);
+    prefs.flush();
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,24 +69,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    engine::HostConfig hc;
-    hc.headless = cmd.headless;
-    hc.fps = cmd.fps;
-    hc.maxFrames = cmd.frames;
-    hc.screenshots = cmd.screenshots;
-    hc.width = cmd.width;
-    hc.height = cmd.height;
-    hc.pixelScale = cmd.pixelScale;
-    hc.fullscreen = cmd.fullscreen;
-    auto host = engine::Host::create(hc, error);
-    if (!host) {
-        std::fprintf(stderr, "vorlo: %s\n", error.c_str());
-        return 1;
-    }
+    if (cmd.command == "floors") return runFloorsCommand(cmd.commandArgs);
+    if (cmd.command == "check") return runCheckCommand(cmd.commandArgs);
 
-    engine::files::Path data = engine::files::dataFolder();
-    openLogFile(data);
-    engine::Preferences prefs(engine::Preferences::defaultFile());
+    openLogFile(engine::files::dataFolder());
     if (cmd.headless) {
         // Nobody is watching: never pop up a dialog or a browser.
         engine::FileDialogs::setGtkEnabled(false);
@@ -65,12 +81,22 @@ int main(int argc, char** argv) {
             return true;
         });
     }
+    if (cmd.demo) return runDemo(cmd);
 
-    engine::Engine engine;
-    engine::Input input;
-    registerDemoScene(engine);
-    engine.loadSceneNow("demo");
-    int code = host->run(engine, input);
-    prefs.flush();
-    return code;
+    GameOptions game;
+    game.headless = cmd.headless;
+    game.fps = cmd.fps;
+    game.frames = cmd.frames;
+    game.screenshots = cmd.screenshots;
+    game.width = cmd.width;
+    game.height = cmd.height;
+    game.pixelScale = cmd.pixelScale;
+    game.fullscreen = cmd.fullscreen;
+    game.level = cmd.level;
+    game.autoplay = cmd.autoplay;
+    game.offsetMs = cmd.offsetMs;
+    game.pressTimesFile = cmd.pressTimesFile;
+    game.recordAudio = cmd.recordAudio;
+    game.hitsounds = cmd.hitsounds;
+    return runGame(game);
 }
