@@ -120,7 +120,7 @@ TEST_F(LevelTools, FloorsRefusesBadArguments) {
         {{"--path", "RR", "--pitch", "-1"}, 2, "above 0"},
         {{"--path", "RR", "a.vorlo"}, 2, "usage"},
         {{"--frobnicate"}, 2, "unknown option"},
-        {{"--level", "1-1"}, 1, "unknown level \"1-1\""},
+        {{"--level", "no-such-level"}, 1, "unknown level \"no-such-level\""},
         {{"/nonexistent/x.vorlo"}, 1, "cannot be read"},
     };
     for (const Case& c : cases) {
