@@ -288,3 +288,71 @@ TEST(PlayController, ASavedCurrentLevelOutOfRangeIsNotTrusted) {
     EXPECT_EQ(h.ctrl().levelName, "1-1");
     EXPECT_EQ(h.prefs().getInt("currentLevel"), 1);
 }
+
+TEST(PlayController, DebugKeysActOnlyInDebugModeWithShiftHeldAndOneAFrame) {
+    PlayHarness h;
+    h.load(Level("RRRRRRRRRRRRRRRRRRRR", 100));
+    ASSERT_TRUE(h.untilScheduled());
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentState == States::PlayerControl; }));
+    // Shift held, then keys going down together in one frame.
+    auto chord = [&](std::initializer_list<SDL_Keycode> keys) {
+        const double at = h.host().now() + 0.001;
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_LSHIFT;
+        e.key.keysym.mod = KMOD_LSHIFT;
+        h.host().pushScriptedEvent(e, at);
+        for (SDL_Keycode k : keys) {
+            e.key.keysym.sym = k;
+            h.host().pushScriptedEvent(e, at);
+        }
+        e.type = SDL_KEYUP;
+        for (SDL_Keycode k : keys) {
+            e.key.keysym.sym = k;
+            h.host().pushScriptedEvent(e, at + 0.02);
+        }
+        e.key.keysym.sym = SDLK_LSHIFT;
+        e.key.keysym.mod = 0;
+        h.host().pushScriptedEvent(e, at + 0.02);
+        h.frames(3);
+    };
+    chord({SDLK_a});
+    EXPECT_FALSE(KrC::autoPlay()) << "no debug keys outside debug mode";
+    KrC::setDebug(true);
+    chord({SDLK_a});
+    EXPECT_TRUE(KrC::autoPlay());
+    // M comes before Z: the two in one frame only flip the hit sounds.
+    const bool hitsounds = GCS::d_hitsounds;
+    chord({SDLK_z, SDLK_m});
+    EXPECT_NE(GCS::d_hitsounds, hitsounds);
+    EXPECT_FALSE(GCS::d_stationary);
+    // Shift+. scrubs a floor forward.
+    const int seq = h.ctrl().currentSeqID;
+    chord({SDLK_PERIOD});
+    EXPECT_EQ(h.ctrl().currentSeqID, seq + 1);
+    EXPECT_EQ(h.chosen().currfloor, &h.floor(seq + 1));
+}
+
+TEST(PlayController, RejectedPressesInQuickSuccessionOverflowTheBarAndFailTheRun) {
+    // Three presses far too early within a beat fill the bar past 1; two never do.
+    for (int rejected : {2, 3}) {
+        SCOPED_TRACE(rejected);
+        PlayHarness h;
+        h.load(Level("RRRRRRRRRRRRRRRRRRRR", 100));
+        ASSERT_TRUE(h.untilScheduled());
+        pressFloorsOnTime(h, 2);
+        const double ideal = h.chosen().IdealHitTime();
+        for (int i = 0; i < rejected; ++i) h.pressAtSongTime(ideal - 0.5 + 0.12 * i);
+        h.runUntil([&] { return h.songPos() > ideal - 0.1; }, 600);
+        const auto& tally = h.ctrl().mistakesManager;
+        EXPECT_EQ(tally.GetHits(HitMargin::TooEarly), rejected);
+        if (rejected == 3) {
+            EXPECT_EQ(h.ctrl().currentState, States::Fail);
+            EXPECT_EQ(h.ctrl().currentSeqID, 2);
+        } else {
+            EXPECT_EQ(h.ctrl().currentState, States::PlayerControl);
+            pressFloorsOnTime(h, 1);  // and the run goes on
+            EXPECT_EQ(h.ctrl().currentSeqID, 3);
+        }
+    }
+}
