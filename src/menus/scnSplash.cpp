@@ -31,7 +31,7 @@ void scnSplash::update() {
 }
 
 void scnSplash::GoToMenu() {
-    if (finishedPlaying && fade && fade->gameObject().activeSelf()) return;
+    if (finishedPlaying) return;  // already on the way
     finishedPlaying = true;
     auto load = [] {
         if (engine::Engine* e = engine::Engine::current()) e->loadScene(GCNS::sceneLevelSelect);
