@@ -1,14 +1,50 @@
 #include "core/GameScenes.h"
 
+#include "audio/AudioManager.h"
 #include "level/LevelData.h"
 #include "level/LevelFile.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/engine.h"
+#include "platform/host.h"
 #include "platform/log.h"
 
 #include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Builds a play scene once its song is decoded. The decode runs on the audio engine's
+// worker thread and the build waits for it a frame at a time, so loading a level in
+// the background never stalls a frame. The headless host waits for it instead: its
+// runs must take the same frames every time.
+engine::Engine::SteppedSceneFactory playSceneFactory(PlaySource source, PlayRunOptions options) {
+    auto pending = std::make_shared<std::shared_ptr<engine::ClipLoad>>();
+    return [source = std::move(source), options = std::move(options), pending](engine::Scene& scene) {
+        AudioManager* am = AudioManager::Instance();
+        engine::AudioEngine* audio = engine::AudioEngine::current();
+        if (!source.songPath.empty() && am && audio && !am->FindExternalClip(source.songPath)) {
+            auto& load = *pending;
+            if (!load || load->path() != source.songPath) load = audio->loadClipAsync(source.songPath);
+            if (!load->done()) {
+                engine::Host* host = engine::Host::current();
+                if (!host || !host->headless()) return false;
+                load->wait();
+            }
+            if (load->ready()) {
+                std::string key = AudioManager::ExternalClipKey(source.songPath);
+                if (!key.empty()) am->audioLib[key] = load->clip();
+            }
+            // A failed load is reported by the scene build, which tries once more.
+        }
+        pending->reset();
+        BuildPlayScene(scene, source, options);
+        return true;
+    };
+}
+
+}  // namespace
 
 std::vector<std::string> RegisterLevelScenes(engine::Engine& engine, const ContentFolders& folders,
                                              const PlayRunOptions& options) {
@@ -35,7 +71,7 @@ std::vector<std::string> RegisterLevelScenes(engine::Engine& engine, const Conte
         }
         if (!source.scene.song.empty()) source.songPath = (fs::path(folders.songs) / (source.scene.song + ".ogg")).string();
         const std::string name = source.scene.name;
-        engine.registerScene(name, [source, options](engine::Scene& scene) { BuildPlayScene(scene, source, options); });
+        engine.registerSteppedScene(name, playSceneFactory(source, options));
         names.push_back(name);
     }
     return names;
@@ -56,6 +92,6 @@ bool RegisterLevelFileScene(engine::Engine& engine, const std::string& path, con
     // The song is a bare file name beside the level (refused otherwise on reading).
     if (!doc->songFilename.empty() && Vorlo::LevelData::IsSafeSongFilename(doc->songFilename))
         source.songPath = (fs::path(path).parent_path() / doc->songFilename).string();
-    engine.registerScene(path, [source, options](engine::Scene& scene) { BuildPlayScene(scene, source, options); });
+    engine.registerSteppedScene(path, playSceneFactory(source, options));
     return true;
 }
