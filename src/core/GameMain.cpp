@@ -1,6 +1,7 @@
 #include "core/GameMain.h"
 
 #include "audio/AudioManager.h"
+#include "calibration/CalibrationScene.h"
 #include "core/GameScenes.h"
 #include "core/PlaySummary.h"
 #include "core/PressTimes.h"
@@ -21,6 +22,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render/renderer.h"
+#include "progress/PauseMenuScreen.h"
 
 #include <chrono>
 #include <optional>
@@ -102,6 +104,11 @@ int runGame(const GameOptions& options) {
     // and drawing on the CPU costs far more than playing.
     std::optional<engine::Renderer> renderer;
     if (!options.headless || !options.screenshots.empty()) renderer.emplace(engine, *host);
+    if (!options.headless && !options.fullscreen) {
+        // The window as the player left it (the settings menu keeps its mode).
+        PauseMenuScreen screen = PauseMenuScreen::forHost(host.get());
+        RestoreSavedWindowMode(screen);
+    }
 
     if (options.headless) {
         // The mix follows the host's virtual clock exactly: audio time is host time.
@@ -163,6 +170,17 @@ int runGame(const GameOptions& options) {
     folders.songs = options.songsFolder.empty() ? std::string(VORLO_GENERATED_DIR "/songs") : options.songsFolder;
     RegisterLevelScenes(engine, folders, run);
     MenuScenes::Register(engine);
+    // Calibration; a headless run of it is fed from --press-times and ends when it is left.
+    CalibrationSceneOptions calibration;
+    calibration.songsFolder = folders.songs;
+    calibration.hostToAudioTime = run.hostToAudioTime;
+    if (options.headless && options.level == CalibrationScene::kName && presses.ok)
+        CalibrationScene::FeedPressTimes(calibration, *host, presses.times, [&](bool saved) {
+            std::ostream& out = options.summaryOut ? *options.summaryOut : std::cout;
+            out << CalibrationScene::SummaryLine(saved) << std::endl;
+            engine.quit(0);
+        });
+    CalibrationScene::Register(engine, calibration);
     InstallLocalization();
 
     std::string first = options.level.empty() ? std::string(SceneNames::splash) : options.level;

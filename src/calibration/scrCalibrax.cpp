@@ -1,0 +1,53 @@
+#include "calibration/scrCalibrax.h"
+
+#include "calibration/CalibrationMeasurement.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/render/sprite.h"
+#include "platform/time.h"
+
+float scrCalibrax::GetOffset(double anglerad, float bpm) { return CalibrationMeasurement::GetOffset(anglerad, bpm); }
+
+void scrCalibrax::awake() {
+    engine::Time::timeScale = 1;
+    if (auto* audio = engine::AudioEngine::current()) audio->setPaused(false);
+}
+
+void scrCalibrax::start() {
+    engine::GameObject& o = gameObject();
+    auto* sprite = o.getComponent<engine::Sprite>();
+    o.localScale = {5, 5};
+    auto seq = engine::tween::sequence(&o);
+    seq.append(engine::tween::scale(o, 1.f, 0.5, "InOutQuad"));
+    if (sprite) {
+        const engine::Color own = sprite->color;
+        sprite->color = engine::Color::white().withAlpha(0.5f);
+        seq.join(engine::tween::to([sprite] { return sprite->color; }, [sprite](engine::Color c) { sprite->color = c; },
+                                   own, 0.5, "InOutQuad", &o));
+    }
+}
+
+scrCalibrationLine* scrCalibrationLine::instance = nullptr;
+
+void scrCalibrationLine::awake() {
+    instance = this;
+    sprite = gameObject().getComponent<engine::Sprite>();
+}
+
+void scrCalibrationLine::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void scrCalibrationLine::update() {
+    // Orbit angles turn clockwise from up; object rotation is counter-clockwise.
+    gameObject().localRotation = -avgangleoffset * 57.29578f;
+}
+
+void scrCalibrationLine::FadeIn() {
+    if (!sprite || sprite->enabled) return;
+    sprite->enabled = true;
+    sprite->color.a = 0;
+    engine::Sprite* s = sprite;
+    engine::tween::to([s] { return s->color.a; }, [s](float a) { s->color.a = a; }, 1.f, 0.6, "Linear", &gameObject());
+}
+
+void scrCalibrationRing::update() { gameObject().localRotation -= 0.5f; }
