@@ -145,6 +145,27 @@ engine::ClipPtr AudioManager::FindExternalClip(const std::string& path) const {
     return it == audioLib.end() ? nullptr : it->second;
 }
 
+engine::ClipPtr AudioManager::LoadExternalClipNow(const std::string& path, std::string& error) {
+    if (engine::ClipPtr c = FindExternalClip(path)) return c;
+    engine::AudioEngine* audio = engine::AudioEngine::current();
+    if (!audio) {
+        error = "no audio output is open";
+        return nullptr;
+    }
+    engine::ClipResult r = audio->loadClip(path);
+    if (!r.ok()) {
+        error = r.message;
+        return nullptr;
+    }
+    CacheExternalClip(path, r.clip);
+    return r.clip;
+}
+
+void AudioManager::CacheExternalClip(const std::string& path, engine::ClipPtr clip) {
+    const std::string key = ExternalClipKey(path);
+    if (!key.empty() && clip) audioLib[key] = std::move(clip);
+}
+
 void AudioManager::FlushData() {
     audioLib.clear();
     krMP3Streams.clear();

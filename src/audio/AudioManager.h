@@ -76,6 +76,11 @@ public:
     static std::string ExternalClipKey(const std::string& path);
     /// The cached clip of the sound file at `path`, or null.
     engine::ClipPtr FindExternalClip(const std::string& path) const;
+    /// The cached clip of the sound file at `path`, else the file decoded now (at the
+    /// output rate) and cached. Null, with the reason in `error`, when it cannot be had.
+    engine::ClipPtr LoadExternalClipNow(const std::string& path, std::string& error);
+    /// Caches an already decoded clip of the sound file at `path`.
+    void CacheExternalClip(const std::string& path, engine::ClipPtr clip);
     /// Loads a sound file into the cache, one step per frame (see AudioManagerExternal.cpp).
     KrAudioLoadRoutine FindOrLoadAudioClipExternal(std::string path);
     /// Empties the cache and the stream list; live and track sources lose their clip.

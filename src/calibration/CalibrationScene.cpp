@@ -35,18 +35,11 @@ constexpr Color kGold = Color::hex(0xf2c14e);
 engine::ClipPtr loadSong(const std::string& path) {
     if (path.empty()) return nullptr;
     AudioManager* am = AudioManager::Instance();
-    if (am)
-        if (engine::ClipPtr c = am->FindExternalClip(path)) return c;
-    engine::AudioEngine* audio = engine::AudioEngine::current();
-    if (!audio) return nullptr;
-    engine::ClipResult r = audio->loadClip(path);
-    if (!r.ok()) {
-        engine::log::warningf("The calibration song '{}' could not be loaded ({})", path, r.message);
-        return nullptr;
-    }
-    if (am)
-        if (std::string key = AudioManager::ExternalClipKey(path); !key.empty()) am->audioLib[key] = r.clip;
-    return r.clip;
+    if (!am) return nullptr;
+    std::string error;
+    engine::ClipPtr clip = am->LoadExternalClipNow(path, error);
+    if (!clip) engine::log::warningf("The calibration song '{}' could not be loaded ({})", path, error);
+    return clip;
 }
 
 engine::Sprite& shape(GameObject& o, engine::Shape s, Color c, int order) {

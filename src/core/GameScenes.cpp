@@ -32,10 +32,7 @@ engine::Engine::SteppedSceneFactory playSceneFactory(PlaySource source, PlayRunO
                 if (!host || !host->headless()) return false;
                 load->wait();
             }
-            if (load->ready()) {
-                std::string key = AudioManager::ExternalClipKey(source.songPath);
-                if (!key.empty()) am->audioLib[key] = load->clip();
-            }
+            if (load->ready()) am->CacheExternalClip(source.songPath, load->clip());
             // A failed load is reported by the scene build, which tries once more.
         }
         pending->reset();

@@ -30,20 +30,11 @@ namespace {
 engine::ClipPtr songClip(const std::string& path) {
     if (path.empty()) return nullptr;
     AudioManager* am = AudioManager::Instance();
-    if (am)
-        if (engine::ClipPtr c = am->FindExternalClip(path)) return c;
-    engine::AudioEngine* audio = engine::AudioEngine::current();
-    if (!audio) return nullptr;
-    engine::ClipResult r = audio->loadClip(path);
-    if (!r.ok()) {
-        engine::log::warningf("The song '{}' could not be loaded ({}); the level plays silent", path, r.message);
-        return nullptr;
-    }
-    if (am) {
-        std::string key = AudioManager::ExternalClipKey(path);
-        if (!key.empty()) am->audioLib[key] = r.clip;
-    }
-    return r.clip;
+    if (!am) return nullptr;
+    std::string error;
+    engine::ClipPtr clip = am->LoadExternalClipNow(path, error);
+    if (!clip) engine::log::warningf("The song '{}' could not be loaded ({}); the level plays silent", path, error);
+    return clip;
 }
 
 void applyFloorAdditions(scrLevelMaker& maker, const LevelSceneData& d) {
