@@ -12,13 +12,6 @@ constexpr double kOnBeatTolerance = 1e-9;
 
 double crotchetOf(float bpm) { return 60.0 / double(bpm); }
 
-double meanOf(const std::vector<float>& points) {
-    if (points.empty()) return 0;
-    double sum = 0;
-    for (float p : points) sum += p;
-    return sum / double(points.size());
-}
-
 }  // namespace
 
 float CalibrationMeasurement::GetOffset(double anglerad, float bpm) {
@@ -35,12 +28,25 @@ float CalibrationMeasurement::GetOffset(double anglerad, float bpm) {
 float CalibrationMeasurement::PutDataPoint(double anglerad, float bpm) {
     float point = GetOffset(anglerad, bpm);
     listOffsets.push_back(point);
-    UpdateRunningAverage(bpm);
+    if (summed_ + 1 == listOffsets.size()) {
+        sum_ += point;
+        summed_ = listOffsets.size();
+        setAverage(sum_ / double(summed_), bpm);
+    } else {
+        UpdateRunningAverage(bpm);  // the list was changed from outside
+    }
     return point;
 }
 
 void CalibrationMeasurement::UpdateRunningAverage(float bpm) {
-    avgtimeoffset = float(meanOf(listOffsets));
+    sum_ = 0;
+    for (float p : listOffsets) sum_ += p;
+    summed_ = listOffsets.size();
+    setAverage(listOffsets.empty() ? 0.0 : sum_ / double(listOffsets.size()), bpm);
+}
+
+void CalibrationMeasurement::setAverage(double mean, float bpm) {
+    avgtimeoffset = float(mean);
     avgangleoffset = bpm > 0 ? float(double(avgtimeoffset) / crotchetOf(bpm) * std::numbers::pi) : 0.f;
 }
 
@@ -50,8 +56,11 @@ Feedback CalibrationMeasurement::CheckConsistency(const CalibrationLimits& limit
     if (outliers > limits.maxOutliers) return Feedback::SPARSE;
 
     std::erase_if(listOffsets, isOutlier);
+    sum_ = 0;
+    for (float p : listOffsets) sum_ += p;
+    summed_ = listOffsets.size();
     // With every point dropped there is no mean to take: keep the last one.
-    if (!listOffsets.empty()) avgtimeoffset = float(meanOf(listOffsets));
+    if (!listOffsets.empty()) avgtimeoffset = float(sum_ / double(listOffsets.size()));
 
     double squares = 0;
     for (float p : listOffsets) squares += (double(p) - avgtimeoffset) * (double(p) - avgtimeoffset);
@@ -69,8 +78,8 @@ CalibrationSongEnd CalibrationMeasurement::PostSong(const CalibrationLimits& lim
             phase = CalibrationPhase::Passed;
             end.applause = s_dev < kApplauseDeviation;
             end.storedRank = StoredRank(s_dev);
-            // The angle of the line drawn at the average follows the filtered mean.
-            avgangleoffset = bpm > 0 ? float(double(avgtimeoffset) / crotchetOf(bpm) * std::numbers::pi) : 0.f;
+            // The line drawn at the average follows the filtered mean.
+            setAverage(avgtimeoffset, bpm);
             break;
         case Feedback::INCONSISTENT:
             phase = CalibrationPhase::Inconsistent;
@@ -88,6 +97,8 @@ CalibrationSongEnd CalibrationMeasurement::PostSong(const CalibrationLimits& lim
 
 void CalibrationMeasurement::CleanSlate() {
     listOffsets.clear();
+    sum_ = 0;
+    summed_ = 0;
     phase = CalibrationPhase::Measuring;
 }
 

@@ -74,7 +74,8 @@ public:
 
     /// Adds the press at `anglerad` and updates the average; returns the point.
     float PutDataPoint(double anglerad, float bpm);
-    /// avgtimeoffset := mean of the points (0 without points); avgangleoffset from it.
+    /// avgtimeoffset := mean of the points (0 without points), counted afresh from
+    /// listOffsets; avgangleoffset from it.
     void UpdateRunningAverage(float bpm);
     /// Drops the outliers and judges what is left (see the file comment). A SPARSE
     /// verdict because of too many outliers changes nothing.
@@ -90,4 +91,11 @@ public:
     /// The letter shown on the result screen (its own, stricter thresholds for D).
     static char ShownLetter(float sdev);
     static char RankLetter(Rank r);
+
+private:
+    void setAverage(double mean, float bpm);
+    /// Sum of listOffsets, kept as points are added (so a press costs the same late in
+    /// a long song as early); recomputed whenever the list may have changed otherwise.
+    double sum_ = 0;
+    size_t summed_ = 0;  ///< points in sum_
 };

@@ -1,5 +1,6 @@
 #include "progress/PauseMenuBackdrop.h"
 
+#include "core/KrConstants.h"
 #include "core/scrMisc.h"
 #include "platform/render/renderer.h"
 #include "platform/render/ui_graphics.h"
@@ -7,6 +8,7 @@
 #include "progress/PauseMenu.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <cmath>
 
@@ -61,13 +63,33 @@ void TakeScreenshot::stopCapture() {
 
 void TakeScreenshot::onDestroy() { stopCapture(); }
 
+// ======================================================== PauseScreenModesOverlay
+
+std::string PauseScreenModesOverlay::Describe() {
+    PauseMenuScreen& screen = PauseMenuScreen::get();
+    const PauseScreenMode now = screen.current();
+    const bool full = screen.fullscreen();
+    std::string out = fmt::format("currentResolution Width: {} height: {} @ {}hz\n", now.width, now.height, now.refreshRate);
+    for (const PauseScreenMode& m : screen.modes()) out += PauseMenu::ResolutionToString(m) + "\n";
+    out += fmt::format("fullscreen: {}\n", full ? "true" : "false");
+    out += fmt::format("fullscreenMode: {}\n", full ? "FullScreenWindow" : "Windowed");
+    return out;
+}
+
+void PauseScreenModesOverlay::update() {
+    if (!text) return;
+    const bool show = KrC::debug();
+    text->enabled = show;
+    if (show) text->text = Describe();
+}
+
 // ============================================================ KrDisableOnPlatform
 
 bool KrDisableOnPlatform::isMobile() { return scrMisc::IsMobile(); }
 bool KrDisableOnPlatform::isDesktop() { return !isMobile(); }
 bool KrDisableOnPlatform::isMac() { return scrMisc::platform == Platform::Mac; }
 
-void KrDisableOnPlatform::awake() {
+void KrDisableOnPlatform::start() {
     const bool mobile = isMobile();
     if ((mobile && disableIfPlatformIs == KrPlatform::Mobile) || (!mobile && disableIfPlatformIs == KrPlatform::Desktop))
         gameObject().setActive(false);

@@ -11,9 +11,12 @@
 #include "core/VorloBase.h"
 #include "platform/render/texture.h"
 
+#include <string>
+
 namespace engine {
 struct PostRenderContext;
-}
+class UIText;
+}  // namespace engine
 class PauseMenu;
 
 class TakeScreenshot : public VorloBase {
@@ -49,15 +52,26 @@ private:
     int hook_ = 0;
 };
 
+/// The screen modes in a box at the top left, in debug mode only: the current
+/// resolution, every mode the display offers, and the full-screen state.
+class PauseScreenModesOverlay : public engine::Component {
+public:
+    engine::UIText* text = nullptr;
+    void update() override;
+    /// The overlay's text for the screen service in use.
+    static std::string Describe();
+};
+
 /// Platform families for KrDisableOnPlatform.
 enum class KrPlatform { Mobile = 0, Desktop = 1 };
 
-/// Deactivates its object, when created, on the platform family it names.
+/// Deactivates its object, before its first frame, on the platform family it names.
 class KrDisableOnPlatform : public engine::Component {
 public:
     KrPlatform disableIfPlatformIs = KrPlatform::Mobile;
 
-    void awake() override;
+    /// At start rather than when added, so the field set after adding counts.
+    void start() override;
 
     /// Android or iOS (on the desktop only when forced mobile).
     static bool isMobile();

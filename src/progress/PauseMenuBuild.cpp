@@ -311,6 +311,14 @@ PauseMenu& PauseMenu::Build(engine::Scene& scene) {
                                     &menu.clearDataInfoText);
     settings.setActive(false);
 
+    // Screen modes for debugging, over everything at the top left.
+    GameObject& modes = child(canvasObj, "ScreenModes", RectTransform::Anchor::TopLeft, {0, -20}, {300, 200});
+    modes.getComponent<RectTransform>()->pivot = {0, 1};
+    auto& overlay = modes.addComponent<PauseScreenModesOverlay>();
+    overlay.text = &text(modes, "", 7, engine::TextAnchor::UpperLeft, Color::white());
+    overlay.text->outlineWidth = 0.6f;
+    overlay.text->enabled = false;
+
     root.setActive(false);
     return menu;
 }

@@ -264,3 +264,109 @@ TEST_F(PauseMenuTest, TheSongAndThePlanetsContinueExactlyWhereThePauseLeftThem) 
         << "the run goes on";
     EXPECT_NE(harness->ctrl().currentState, States::Fail);
 }
+
+namespace {
+
+engine::Vec2 centreOf(engine::GameObject& o) {
+    engine::Rect r = o.getComponent<engine::RectTransform>()->screenRect();
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+}  // namespace
+
+TEST_F(PauseMenuTest, MouseHoverFocusesAClickConfirmsTheWheelMovesAndATapChangesAValue) {
+    play("1-1");
+    pause();
+    auto at = [&](engine::Vec2 p, double dt = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = int(p.x);
+        e.motion.y = int(p.y);
+        harness->host().pushScriptedEvent(e, harness->host().now() + 1e-6 + dt);
+    };
+    auto click = [&](engine::Vec2 p) {
+        at(p);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = int(p.x);
+        e.button.y = int(p.y);
+        harness->host().pushScriptedEvent(e, harness->host().now() + 2e-6);
+        e.type = SDL_MOUSEBUTTONUP;
+        harness->host().pushScriptedEvent(e, harness->host().now() + 3e-6);
+        harness->frame();
+    };
+
+    at(centreOf(menu().settingsButton->gameObject()));
+    harness->frame();
+    EXPECT_EQ(focused(), "Settings") << "hovering focuses";
+    harness->frames(3);
+    EXPECT_EQ(focused(), "Settings");
+    key(SDLK_LEFT);
+    EXPECT_EQ(focused(), "Next") << "a mouse that does not move leaves the keys alone";
+    click(centreOf(menu().settingsButton->gameObject()));
+    EXPECT_FALSE(harness->ctrl().currentState == States::Fail);
+    wait(0.2);
+    ASSERT_TRUE(menu().isOnSettingsMenu) << "a click confirms";
+    EXPECT_TRUE(harness->ctrl().paused) << "and is no press of the game";
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    wheel.wheel.preciseY = -1;
+    harness->host().pushScriptedEvent(wheel, harness->host().now() + 1e-6);
+    harness->frame();
+    EXPECT_EQ(focused(), "fullscreen") << "the wheel towards the player moves down";
+    wheel.wheel.y = 1;
+    wheel.wheel.preciseY = 1;
+    harness->host().pushScriptedEvent(wheel, harness->host().now() + 1e-6);
+    harness->frame();
+    EXPECT_EQ(focused(), "volume");
+
+    // A finger on the left arrow of the focused entry.
+    const engine::Vec2 arrow = centreOf(*menu().entry(PauseMenu::Setting::Volume)->leftArrow);
+    SDL_Event touch{};
+    touch.type = SDL_FINGERDOWN;
+    touch.tfinger.fingerId = 3;
+    touch.tfinger.x = arrow.x / 1280.f;
+    touch.tfinger.y = arrow.y / 720.f;
+    harness->host().pushScriptedEvent(touch, harness->host().now() + 1e-6);
+    touch.type = SDL_FINGERUP;
+    harness->host().pushScriptedEvent(touch, harness->host().now() + 0.06);  // a short tap
+    harness->frames(5);
+    EXPECT_EQ(value(PauseMenu::Setting::Volume), "9") << "tapping an arrow changes the value";
+
+    click(centreOf(menu().backButton->gameObject()));
+    EXPECT_FALSE(menu().isOnSettingsMenu) << "the on-screen back button leaves the settings";
+    EXPECT_EQ(focused(), "Settings");
+}
+
+TEST_F(PauseMenuTest, DebugModeListsTheScreenModesAndPlatformComponentsHideThemselves) {
+    play("1-1");
+    auto* overlay = harness->engine().activeScene()->findComponent<PauseScreenModesOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    harness->frame();
+    EXPECT_FALSE(overlay->text->enabled) << "only in debug mode";
+    KrC::setDebug(true);
+    harness->frame();
+    EXPECT_TRUE(overlay->text->enabled);
+    EXPECT_EQ(overlay->text->text,
+              "currentResolution Width: 1280 height: 720 @ 60hz\n1920 x 1080 @ 60hz\n1600 x 900 @ 60hz\n"
+              "1280 x 720 @ 60hz\n1024 x 768 @ 60hz\nfullscreen: false\nfullscreenMode: Windowed\n");
+    KrC::setDebug(false);
+
+    struct Case {
+        KrPlatform disableOn;
+        bool forceMobile;
+        bool stays;
+    } cases[] = {{KrPlatform::Desktop, false, false}, {KrPlatform::Mobile, false, true},
+                 {KrPlatform::Mobile, true, false}, {KrPlatform::Desktop, true, true}};
+    for (const Case& c : cases) {
+        KrC::setForceMobile(c.forceMobile);
+        engine::GameObject& o = harness->engine().activeScene()->createObject("platform only");
+        o.addComponent<KrDisableOnPlatform>().disableIfPlatformIs = c.disableOn;
+        harness->frame();
+        EXPECT_EQ(o.activeSelf(), c.stays) << int(c.disableOn) << " mobile " << c.forceMobile;
+    }
+    KrC::setForceMobile(false);
+}
