@@ -134,22 +134,17 @@ void scrUIController::FadeFromBlack(float duration) {
                  .onComplete([p] { p->setActive(false); });
 }
 
-void scrUIController::SetToBlack() {
-    wipeInPending_ = false;
-    engine::GameObject* p = panelObject();
-    if (!p) return;
-    ResetScale();
-    p->setActive(true);
-    killPanelTweens();
-    transitionPanel->color = engine::Color::black();
-}
+void scrUIController::SetToBlack() { setPanelShown(true); }
 
-void scrUIController::SetToTransparent() {
+void scrUIController::SetToTransparent() { setPanelShown(false); }
+
+// Stops any wipe and leaves the black panel at rest, shown or hidden.
+void scrUIController::setPanelShown(bool shown) {
     wipeInPending_ = false;
     engine::GameObject* p = panelObject();
     if (!p) return;
     ResetScale();
-    p->setActive(false);
+    p->setActive(shown);
     killPanelTweens();
     transitionPanel->color = engine::Color::black();
 }

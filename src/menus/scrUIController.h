@@ -76,6 +76,7 @@ public:
     static float transitionTime();
 
 private:
+    void setPanelShown(bool shown);
     void showPanel(float pivotX, float scaleX, float alpha);
     void killPanelTweens();
     engine::GameObject* panelObject() const;
