@@ -105,7 +105,9 @@ TEST_F(SimulatedDevice, NoDeviceAtAllStillGivesAnAdvancingClockWithAWarning) {
     EXPECT_GE(capture.count(LogLevel::Warning, "silently"), 1);
     SourcePtr s = audio.createSource(clickClip());
     s->playAt(0.02);
-    for (int i = 0; i < 200 && !s->finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The pacer thread publishes the source's end and the clock separately: wait for both.
+    for (int i = 0; i < 200 && !(s->finished() && audio.audioTime() > 0.02); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(s->finished()) << "scheduled sounds still run their course";
     EXPECT_GT(audio.audioTime(), 0.02);
 }
