@@ -36,7 +36,8 @@ public:
     std::string latinFont, chineseSimplifiedFont, chineseTraditionalFont, koreanFont, japaneseFont;
     std::vector<ColourScheme> worldColourScheme;
     std::string blurEffectConeTap;  ///< name of the blur shader
-    /// Invitation pages of the players' chat groups, opened from the pause menu.
+    /// Invitation pages of the players' chat groups, opened from the pause menu; empty
+    /// (the default) until a group exists, and then the menu shows no button for it.
     std::string discordInviteUrl, qqGroupUrl;
     ColourSchemeHitMargin hitMarginColours;
 

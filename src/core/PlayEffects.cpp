@@ -23,9 +23,8 @@ void PlayEffects::SetGrayscale(scrController&, bool on) { PlayLook::SetGrayscale
 void PlayEffects::Flash(scrController&, engine::Color colour, float alpha) {
     if (GCS::d_flash) PlayLook::Flash(colour, alpha);
 }
-void PlayEffects::DamageFlash(scrController&) {
-    if (GCS::d_flash) PlayLook::DamageFlash();
-}
+// The flash switch is the flash's own business: the damage still moves its fade.
+void PlayEffects::DamageFlash(scrController&) { PlayLook::DamageFlash(); }
 // Thin stand-in until the background bars land: a hit and a miss show nothing there.
 void PlayEffects::BarsHit(scrController&) {}
 void PlayEffects::BarsDamage(scrController&) {}

@@ -43,8 +43,10 @@ void scrFlash::FlashKill() {
 }
 
 void scrFlash::OnDamage() {
+    // The fade in progress jumps half way either way; the red itself is a flash and
+    // stays off with the flash switch.
     colortimer = colorduration / 2;
-    colorStart = engine::Color{1, 0, 0, 0.5f};
+    if (GCS::d_flash) colorStart = engine::Color{1, 0, 0, 0.5f};
 }
 
 void scrFlash::OffDamage() { Flash(engine::Color{0, 1, 0, 1}); }

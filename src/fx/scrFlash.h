@@ -30,7 +30,8 @@ public:
     static void FlashBlackStay();
     /// Clears the overlay at once.
     static void FlashKill();
-    /// The damage flash: jumps half way and starts from half-opaque red.
+    /// The damage flash: jumps half way and starts from half-opaque red (the red only
+    /// while the flash switch is on).
     static void OnDamage();
     /// A green flash.
     static void OffDamage();

@@ -342,8 +342,11 @@ void PauseMenu::OpenQQ() { engine::device::openUrl(KrC::data().qqGroupUrl); }
 void PauseMenu::UpdateChatButtons() {
     const bool outside = !isStoryLevel();
     const bool chinese = std::string(SystemLanguageName(KrString::language())).find("Chinese") != std::string::npos;
-    if (discordButton) discordButton->gameObject().setActive(outside && !chinese);
-    if (qqButton) qqButton->gameObject().setActive(outside && chinese);
+    // A group without a real address configured has no button: it would open nothing.
+    const bool discord = engine::device::isOpenableUrl(KrC::data().discordInviteUrl);
+    const bool qq = engine::device::isOpenableUrl(KrC::data().qqGroupUrl);
+    if (discordButton) discordButton->gameObject().setActive(outside && !chinese && discord);
+    if (qqButton) qqButton->gameObject().setActive(outside && chinese && qq);
 }
 
 // ======================================================================= per frame

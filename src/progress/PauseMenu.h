@@ -205,4 +205,7 @@ private:
     engine::Vec2 lastMouse_{-1e9f, -1e9f};
     bool leaving_ = false;  ///< a scene change is under way (erase, language)
     std::vector<PauseScreenMode> modes_;
+    /// What the store's language entry held before the player browsed languages
+    /// (empty: no entry); nothing while no language was browsed to.
+    std::optional<std::string> languageBeforeBrowsing_;
 };

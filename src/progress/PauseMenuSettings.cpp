@@ -11,6 +11,7 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/render/ui_graphics.h"
 #include "platform/routine.h"
 #include "platform/time.h"
@@ -188,6 +189,12 @@ void PauseMenu::SelectSettingsMenu(int direction) {
     } else if (name == "language") {
         const int n = int(KrString::AvailableLanguages.size());
         selectedLanguage = (selectedLanguage + (right ? 1 : n - 1)) % n;
+        if (!languageBeforeBrowsing_) {
+            engine::Preferences& store = engine::Preferences::instance();
+            languageBeforeBrowsing_ = store.hasKey(Persistence::LanguageKey)
+                                          ? std::optional<std::string>(store.getString(Persistence::LanguageKey))
+                                          : std::optional<std::string>(std::string());
+        }
         Persistence::SetLanguage(SystemLanguageName(KrString::AvailableLanguages[size_t(selectedLanguage)]));
         UpdateLanguageLabel();
         arrow();
@@ -303,6 +310,7 @@ void PauseMenu::ConfirmLanguageChange() {
     std::optional<SystemLanguage> stored = SystemLanguageFromName(Persistence::GetLanguage());
     const SystemLanguage want = stored.value_or(SystemLanguage::English);
     if (want == KrString::language()) return;
+    languageBeforeBrowsing_.reset();  // chosen: the store keeps it
     playMenuSound();
     KrString::ChangeLanguage(want);
     Persistence::Save();
@@ -310,13 +318,16 @@ void PauseMenu::ConfirmLanguageChange() {
 }
 
 void PauseMenu::restoreUnconfirmedLanguage() {
-    // A language browsed to but not confirmed is not kept: the store names the
-    // language in use again, so the next start does not change it behind the
-    // player's back.
+    // A language browsed to but not confirmed is not kept: the store goes back to what
+    // it held before (no entry at all when the player never chose one, so the game
+    // keeps following the system's language), and the next start changes nothing.
     if (leaving_) return;
-    const std::string current(SystemLanguageName(KrString::language()));
-    if (Persistence::GetLanguage() != current) Persistence::SetLanguage(current);
     selectedLanguage = languageIndex(KrString::language());
+    if (!languageBeforeBrowsing_) return;
+    engine::Preferences& store = engine::Preferences::instance();
+    if (languageBeforeBrowsing_->empty()) store.deleteKey(Persistence::LanguageKey);
+    else store.setString(Persistence::LanguageKey, *languageBeforeBrowsing_);
+    languageBeforeBrowsing_.reset();
 }
 
 // ====================================================================== erase data

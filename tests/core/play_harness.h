@@ -121,6 +121,36 @@ public:
         e.key.state = SDL_RELEASED;
         host_->pushScriptedEvent(e, stamp + 0.005);
     }
+    /// A left click (down, and up 5 ms later) at window point (x, y), host time `stamp`.
+    void clickAt(double stamp, float x, float y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = int(x);
+        e.motion.y = int(y);
+        host_->pushScriptedEvent(e, stamp);
+        e = {};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = int(x);
+        e.button.y = int(y);
+        host_->pushScriptedEvent(e, stamp);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        host_->pushScriptedEvent(e, stamp + 0.005);
+    }
+    /// A finger down (and up 5 ms later) at window point (x, y), host time `stamp`.
+    void tapAt(double stamp, float x, float y) {
+        const SDL_Point size = host_->windowSize();
+        SDL_Event e{};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = x / float(size.x);
+        e.tfinger.y = y / float(size.y);
+        host_->pushScriptedEvent(e, stamp);
+        e.type = SDL_FINGERUP;
+        host_->pushScriptedEvent(e, stamp + 0.005);
+    }
     /// A press at song time `t` on the floors' axis (the song must be scheduled). The
     /// host clock runs ahead of the audio clock by the time the audio was paused.
     void pressAtSongTime(double t, SDL_Keycode key = SDLK_SPACE) {

@@ -87,3 +87,24 @@ TEST(PlayLookRun, ARejectedPressFillsTheBarAndFlashesRedAndAMissKillsBothPlanets
     EXPECT_TRUE(red->dead());
     EXPECT_TRUE(blue->dead());
 }
+
+TEST(PlayLookRun, WithTheFlashSwitchOffARejectedPressStillDamagesAndMovesTheFadeButShowsNoRed) {
+    PlayHarness h;
+    h.load(Level("RRRRRRRRRRRRRR", 100));
+    ASSERT_TRUE(h.untilScheduled());
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentState == States::PlayerControl; }, 2000));
+    h.frames(70);
+    GCS::d_flash = false;
+    // A slow fade towards black, as a floor effect starts one (it acts with the switch off).
+    scrFlash::FlashReverse(engine::Color::black(), 40);
+    h.frames(1);
+    const float timerBefore = scrFlash::colortimer;
+    const double crotchet = h.cond().crotchet;
+    h.pressAtSongTime(h.chosen().IdealHitTime() - crotchet / 2);
+    ASSERT_TRUE(h.runUntil([&] { return !h.ctrl().mistakesManager.hitMargins.empty(); }, 600));
+    EXPECT_EQ(h.ctrl().mistakesManager.hitMargins.back(), HitMargin::TooEarly);
+    EXPECT_GT(scrFailBar::instance()->value, 0.4f) << "the rejected press damages as always";
+    EXPECT_GT(scrFlash::colortimer, timerBefore + scrFlash::colorduration * 0.4f)
+        << "the damage jumped the fade in progress half way";
+    EXPECT_LT(scrFlash::CurrentColor().r, 1e-6f) << "but no red flash shows";
+}

@@ -61,6 +61,15 @@ TEST_F(FlashTest, TheSwitchStopsOnlyThePlainFlash) {
     scrFlash::FlashReverse(Color{0, 0, 1, 1}, 2);
     run(5);
     expectColour(image->color, Color{0, 0, 1, 1}, 1e-4f, "FlashReverse still acts");
+
+    // Damage still moves the fade in progress, without its red.
+    scrFlash::FlashReverse(Color::black(), 2);
+    frame(0);
+    scrFlash::OnDamage();
+    frame(0);
+    expectColour(image->color, Color::lerp(Color{0, 0, 1, 1}, Color::black(), 0.5f), 1e-3f,
+                 "OnDamage jumps the fade half way");
+    EXPECT_LT(image->color.r, 1e-6f) << "and shows no red";
 }
 
 TEST_F(FlashTest, FlashReverseFadesTowardsTheColourOverBeatsAndAFlashStartsAgain) {

@@ -4,6 +4,9 @@
 
 #include "platform/audio/audio_engine.h"
 
+#include <cstdlib>
+#include <optional>
+
 using Setting = PauseMenu::Setting;
 using engine::LogLevel;
 
@@ -297,4 +300,67 @@ TEST_F(PauseMenuTest, ALanguageBrowsedToButNotConfirmedIsNotKept) {
     EXPECT_EQ(Persistence::GetLanguage(), "English") << "the next start keeps the language in use";
     key(SDLK_ESCAPE);
     EXPECT_EQ(KrString::language(), SystemLanguage::English);
+}
+
+namespace {
+/// Sets an environment variable for one scope and puts the old value back after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+}  // namespace
+
+TEST_F(PauseMenuTest, ClosingTheSettingsWritesNoLanguageThePlayerDidNotChoose) {
+    // A system whose language the game does not offer: it plays in English.
+    ScopedEnv lang("LANG", "uk_UA.UTF-8"), language("LANGUAGE", nullptr), all("LC_ALL", nullptr);
+    ASSERT_EQ(Persistence::SystemLanguageName(), "Ukrainian");
+    play("1-1");
+    ASSERT_EQ(KrString::language(), SystemLanguage::English);
+
+    // Open the settings, change the volume (so closing flushes), close.
+    pause();
+    openSettings();
+    focusEntry("volume");
+    key(SDLK_LEFT);
+    key(SDLK_ESCAPE);
+    key(SDLK_ESCAPE, 2);
+    ASSERT_FALSE(harness->ctrl().paused);
+    EXPECT_EQ(onDisk("globalVolume"), "9") << "the change the player made is flushed";
+    EXPECT_EQ(onDisk("language"), std::nullopt) << "the language the player never touched is not written";
+
+    // Browsing to another language and back, then leaving: still nothing chosen.
+    pause();
+    openSettings();
+    focusEntry("language");
+    key(SDLK_RIGHT);
+    key(SDLK_LEFT);
+    focusEntry("inputOffset");
+    key(SDLK_RIGHT);  // flushes at once
+    key(SDLK_ESCAPE);
+    key(SDLK_ESCAPE, 2);
+    EXPECT_EQ(onDisk("language"), std::nullopt);
+    EXPECT_EQ(Persistence::GetLanguage(), "Ukrainian") << "the game still follows the system";
+
+    // A language the player chose, kept as such when a later browse is left unconfirmed.
+    store->setString(Persistence::LanguageKey, "English");
+    pause();
+    openSettings();
+    focusEntry("language");
+    key(SDLK_RIGHT);
+    key(SDLK_ESCAPE);
+    key(SDLK_ESCAPE, 2);
+    store->flush();
+    EXPECT_EQ(onDisk("language"), "English");
 }

@@ -179,25 +179,35 @@ TEST_F(PauseMenuTest, ChangedVisualQualityRestartsTheLevelOnContinue) {
     EXPECT_EQ(onDisk("visualQuality").has_value(), true) << "the new quality was flushed when the menu closed";
 }
 
-TEST_F(PauseMenuTest, ChatGroupButtonsShowOutsideStoryLevelsAndOpenTheConfiguredPage) {
+TEST_F(PauseMenuTest, ChatGroupButtonsShowOnlyForAConfiguredAddressOutsideStoryLevels) {
     std::vector<std::string> opened;
     engine::device::setUrlOpener([&](const std::string& url) {
         opened.push_back(url);
         return true;
     });
+    // As shipped: no group has an address yet, so neither button shows.
     play("my level");
     pause();
-    EXPECT_TRUE(menu().discordButton->gameObject().activeSelf());
+    EXPECT_FALSE(menu().discordButton->gameObject().activeSelf()) << "no address configured";
+    EXPECT_FALSE(menu().qqButton->gameObject().activeSelf());
+    const engine::Rect cornerButton = menu().discordButton->rectTransform->screenRect();
+    key(SDLK_ESCAPE);
+
+    // A real address (and one that is not an address) configured.
+    KrC::data().discordInviteUrl = "https://chat.vorlo.test/invite";
+    KrC::data().qqGroupUrl = "not an address";
+    pause();
+    ASSERT_TRUE(menu().discordButton->gameObject().activeSelf());
     EXPECT_FALSE(menu().qqButton->gameObject().activeSelf()) << "the other group is for Chinese players";
-    menu().OpenDiscord();
+    harness->clickAt(harness->host().now() + 1e-6, cornerButton.x + cornerButton.w / 2, cornerButton.y + cornerButton.h / 2);
+    harness->frame();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], KrC::data().discordInviteUrl);
-    EXPECT_TRUE(engine::device::isOpenableUrl(KrC::data().discordInviteUrl));
-    EXPECT_TRUE(engine::device::isOpenableUrl(KrC::data().qqGroupUrl));
+    EXPECT_EQ(opened[0], "https://chat.vorlo.test/invite");
     engine::device::setUrlOpener(nullptr);
 
     harness = std::make_unique<playtest::PlayHarness>();
     openStore();
+    KrC::data().discordInviteUrl = "https://chat.vorlo.test/invite";
     play("2-3");
     pause();
     EXPECT_FALSE(menu().discordButton->gameObject().activeSelf()) << "never in a story level";
