@@ -125,9 +125,7 @@ void BuildLoading(engine::Scene& scene) {
     engine::UIText& text = MenuArt::text(canvas, KrString::Get("loading.text"), Anchor::Bottom, {0, 90}, {800, 50}, 30);
     text.color = MenuArt::kDim;
 
-    auto& loader = loaderObject.addComponent<scrLoader>();
-    loader.planets = &planets;
-    loader.canvas = &canvas;
+    loaderObject.addComponent<scrLoader>(&planets, &canvas);
 }
 
 void Register(engine::Engine& engine) {

@@ -10,6 +10,10 @@
 
 class scrLoader : public engine::Component {
 public:
+    /// The planets and the canvas are given at construction: awake hides them, and it
+    /// runs inside addComponent, before any field set afterwards.
+    scrLoader(engine::GameObject* planets, engine::GameObject* canvas) : planets(planets), canvas(canvas) {}
+
     /// Shown after a second of loading (both children of the loader's object or not).
     engine::GameObject* planets = nullptr;
     engine::GameObject* canvas = nullptr;

@@ -17,6 +17,13 @@ bool isColour(const engine::Image& img, int x, int y, Color c) {
     return std::abs(p.r - c.r8()) < 24 && std::abs(p.g - c.g8()) < 24 && std::abs(p.b - c.b8()) < 24;
 }
 
+// Whether the loading scene's object `name` is drawn in the frame just run.
+bool loadingObjectShowingIn(engine::Engine& e, const char* name) {
+    engine::Scene* loading = e.findScene("scnLoading");
+    engine::GameObject* o = loading ? loading->find(name) : nullptr;
+    return o && o->activeInHierarchy();
+}
+
 // Frames of a wipe of `seconds` at 60 frames per second.
 int framesOf(double seconds) { return int(seconds * 60 + 0.5); }
 
@@ -88,31 +95,39 @@ TEST_F(MenusTest, ASecondWipeInTheSameSceneIsIgnoredAndTheFirstTargetWins) {
     EXPECT_TRUE(runUntilActive("green", 120));
 }
 
-TEST_F(MenusTest, AQuickLoadNeverShowsTheLoadingPlanetsASlowOneDoes) {
-    registerPlain("green", kGreen, false);
-    int steps = 0;
-    engine->registerSteppedScene("slow", [&steps](engine::Scene& s) {
-        if (++steps < 90) return false;  // a second and a half of building
-        s.createObject("Main Camera").addComponent<engine::Camera>().backgroundColor = kGreen;
-        return true;
-    });
-    for (const char* target : {"green", "slow"}) {
+TEST_F(MenusTest, TheLoadingPlanetsAndTextShowOnlyWhenALoadTakesOverASecond) {
+    struct Case {
+        int buildFrames;
+        bool shown;
+    };
+    const Case cases[] = {{1, false}, {30, false}, {90, true}};
+    for (const Case& c : cases) {
+        const std::string target = "built in " + std::to_string(c.buildFrames);
+        int steps = 0;
+        engine->registerSteppedScene(target, [&steps, n = c.buildFrames](engine::Scene& s) {
+            if (++steps < n) return false;
+            s.createObject("Main Camera").addComponent<engine::Camera>().backgroundColor = kGreen;
+            return true;
+        });
         GCS::sceneToLoad = target;
         engine->loadSceneNow("scnLoading");
-        bool planetsSeen = false;
-        for (int i = 0; i < 200 && activeName() != target; ++i) {
-            frames(1);
-            if (engine::Scene* loading = engine->findScene("scnLoading"))
-                if (engine::GameObject* p = loading->find("LoadingPlanets"); p && p->activeInHierarchy()) {
-                    if (!planetsSeen) {
-                        shot();
-                        save("loading_slow");
-                    }
-                    planetsSeen = true;
-                }
+        int planetsFrom = -1, textFrom = -1;
+        for (int i = 1; i <= 200 && activeName() != target; ++i) {
+            shot();
+            const bool planets = loadingObjectShowingIn(*engine, "LoadingPlanets");
+            const bool text = loadingObjectShowingIn(*engine, "LoadingCanvas");
+            if (planets && planetsFrom < 0) {
+                planetsFrom = i;
+                save("loading_slow");
+            }
+            if (text && textFrom < 0) textFrom = i;
         }
         EXPECT_EQ(activeName(), target);
-        EXPECT_EQ(planetsSeen, std::string(target) == "slow") << target;
+        EXPECT_EQ(planetsFrom > 0, c.shown) << c.buildFrames << " frames of loading; planets from frame " << planetsFrom;
+        EXPECT_EQ(textFrom > 0, c.shown) << c.buildFrames << " frames of loading; text from frame " << textFrom;
+        if (c.shown) {
+            EXPECT_NEAR(planetsFrom, 61, 2) << "they come after a second";
+        }
     }
 }
 
