@@ -181,11 +181,12 @@ bool scnMobileMenu::EnterSelected() {
 void scnMobileMenu::pointer() {
     const engine::Input* in = engine::Input::current();
     if (!in) return;
+    // Hovering selects only once the player moves the pointer: a pointer that merely
+    // rests over a cell when the menu opens must not take the selection from the last
+    // level played.
     const engine::Vec2 mouse = in->mousePosition();
-    const bool moved = mouse.x != lastMouse_.x || mouse.y != lastMouse_.y;
     const bool clicked = in->getMouseButtonDown(SDL_BUTTON_LEFT);
-    lastMouse_ = mouse;
-    if (!moved && !clicked) return;
+    if (!in->mouseMoved() && !clicked) return;
     for (size_t r = 0; r < rows_.size(); ++r)
         for (size_t c = 0; c < rows_[r].size(); ++c) {
             auto* rect = rows_[r][c].box->gameObject().getComponent<engine::RectTransform>();

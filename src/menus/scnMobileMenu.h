@@ -62,7 +62,6 @@ private:
     Mode mode_ = Mode::Normal;
     engine::UIText* status_ = nullptr;
     engine::UIText* modeText_ = nullptr;
-    engine::Vec2 lastMouse_{-1, -1};
     double shownSince_ = -1;
     bool entered_ = false;
 };

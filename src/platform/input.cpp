@@ -46,6 +46,7 @@ void Input::handleEvent(const SDL_Event& e, double stamp) {
                 presses_.push_back(Press{SDLK_UNKNOWN, e.button.button, uint16_t(SDL_GetModState()), stamp, false});
             }
             mouse_ = {float(e.button.x), float(e.button.y)};
+            mouseKnown_ = true;
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
@@ -53,10 +54,14 @@ void Input::handleEvent(const SDL_Event& e, double stamp) {
             mouseUp_ |= 1u << e.button.button;
             mouse_ = {float(e.button.x), float(e.button.y)};
             break;
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            mouse_ = {float(e.motion.x), float(e.motion.y)};
+            const Vec2 at{float(e.motion.x), float(e.motion.y)};
+            if (mouseKnown_ && (at.x != mouse_.x || at.y != mouse_.y)) mouseMoved_ = true;
+            mouse_ = at;
+            mouseKnown_ = true;
             break;
+        }
         case SDL_MOUSEWHEEL:
             wheel_ += Vec2{e.wheel.preciseX, e.wheel.preciseY} *
                       (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
@@ -110,6 +115,7 @@ void Input::endFrame() {
     presses_.clear();
     mouseDown_ = mouseUp_ = 0;
     wheel_ = {};
+    mouseMoved_ = false;
     text_.clear();
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;

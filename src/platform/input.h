@@ -69,6 +69,9 @@ public:
     bool getMouseButton(int button) const { return (mouseHeld_ >> button) & 1u; }
     bool getMouseButtonUp(int button) const { return (mouseUp_ >> button) & 1u; }
     Vec2 mousePosition() const { return mouse_; }
+    /// The pointer moved this frame. The first position the window learns (the system
+    /// reports where the pointer already is when the window opens under it) is no move.
+    bool mouseMoved() const { return mouseMoved_; }
     /// Wheel movement this frame (positive y: away from the user).
     Vec2 mouseWheel() const { return wheel_; }
 
@@ -92,6 +95,7 @@ private:
     uint32_t mouseDown_ = 0, mouseHeld_ = 0, mouseUp_ = 0;
     uint16_t mods_ = 0;
     Vec2 mouse_, wheel_;
+    bool mouseKnown_ = false, mouseMoved_ = false;
     std::vector<Touch> touches_;
     std::string text_;
     int windowW_ = 1280, windowH_ = 720;

@@ -76,6 +76,24 @@ protected:
         return *scnMobileMenu::instance();
     }
     static std::string name(int index) { return std::string(GCNS::levelScenes[size_t(index)]); }
+    /// The pointer reported at window point (x, y) in the next frame.
+    void pointerTo(int x, int y) {
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.x = x;
+        move.motion.y = y;
+        host->pushScriptedEvent(move, host->now());
+        frames(1);
+    }
+    /// The level of the cell at window point (x, y), or "".
+    static std::string cellAt(const scnMobileMenu& menu, int x, int y) {
+        for (const auto& row : menu.rows())
+            for (const scnMobileMenu::Cell& cell : row)
+                if (cell.box->gameObject().getComponent<engine::RectTransform>()->containsWindowPoint(
+                        {float(x), float(y)}))
+                    return name(cell.levelIndex);
+        return {};
+    }
 };
 
 TEST_F(LevelSelectTest, SelectionStartsAtTheSavedLevelAndSkipsLevelsNotBuilt) {
@@ -151,6 +169,34 @@ TEST_F(LevelSelectTest, AClickOnALevelEntersIt) {
     frames(3);
     EXPECT_EQ(name(menu.selectedLevel()), "1-2");
     EXPECT_TRUE(runUntilActive("1-2", 120));
+}
+
+TEST_F(LevelSelectTest, APointerRestingOverACellSelectsItOnlyOnceItMoves) {
+    struct Case {
+        int saved;                // index in the level list; -1: nothing saved
+        bool positionKnownBefore;  // the window learnt the pointer's place before the menu opened
+        const char* selected;
+    };
+    const Case cases[] = {{-1, false, "1-1"}, {-1, true, "1-1"}, {1, false, "1-2"}, {1, true, "1-2"}};
+    for (const Case& c : cases) {
+        prefs->deleteAll();
+        if (c.saved >= 0) Persistence::SetSavedCurrentLevel(c.saved);
+        input.reset();  // a fresh window: the pointer's place is not known yet
+        input = std::make_unique<engine::Input>();
+        const int midX = kWidth / 2, midY = kHeight / 2;
+        if (c.positionKnownBefore) pointerTo(midX, midY);
+        scnMobileMenu& menu = open();
+        if (!c.positionKnownBefore) pointerTo(midX, midY);
+        frames(2);
+        const std::string underPointer = cellAt(menu, midX, midY);
+        ASSERT_FALSE(underPointer.empty()) << "the middle of the window lies on a cell";
+        ASSERT_NE(underPointer, c.selected);
+        EXPECT_EQ(name(menu.selectedLevel()), c.selected) << "saved " << c.saved;
+
+        pointerTo(midX + 2, midY + 1);
+        frames(1);
+        EXPECT_EQ(name(menu.selectedLevel()), underPointer) << "a moved pointer selects the cell under it";
+    }
 }
 
 TEST_F(LevelSelectTest, AnAutoplayedRunEntersTheSelectedLevelByItself) {

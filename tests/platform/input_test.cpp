@@ -106,6 +106,33 @@ TEST(Input, MouseButtonsPositionAndWheel) {
     EXPECT_FALSE(in.getMouseButtonDown(SDL_BUTTON_LEFT));
 }
 
+TEST(Input, ThePointerMovesOnlyOnceItsPositionIsKnown) {
+    auto motion = [](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        return e;
+    };
+    Input in;
+    in.handleEvent(motion(640, 360), 0);
+    EXPECT_FALSE(in.mouseMoved()) << "the position the window first learns is where the pointer already was";
+    EXPECT_EQ(in.mousePosition(), (Vec2{640, 360}));
+    in.endFrame();
+    in.handleEvent(motion(640, 360), 0);
+    EXPECT_FALSE(in.mouseMoved()) << "a report of the same position is no move";
+    in.handleEvent(motion(641, 360), 0);
+    EXPECT_TRUE(in.mouseMoved());
+    in.endFrame();
+    EXPECT_FALSE(in.mouseMoved()) << "a move lasts one frame";
+
+    Input clicked;
+    clicked.handleEvent(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100), 0);
+    clicked.endFrame();
+    clicked.handleEvent(motion(120, 100), 0);
+    EXPECT_TRUE(clicked.mouseMoved()) << "a click made the position known";
+}
+
 TEST(Input, TouchesGoThroughBeganMovedStationaryEnded) {
     Input in;
     in.setWindowSize(1000, 500);
