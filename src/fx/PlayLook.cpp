@@ -73,7 +73,9 @@ void Build(engine::Scene& scene, const LevelSceneData& level) {
     auto& sc = camObj.addComponent<scrCamera>();
     sc.fromcol = engine::Color::black();  // the level fades in from black
 
-    scene.createObject("Background").addComponent<BackgroundView>();
+    // "BG" is the name the controller finds the level's background by (its debug key
+    // hides and shows it).
+    scene.createObject("BG").addComponent<BackgroundView>();
 
     if (engine::GameObject* red = scene.find("PlanetRed")) red->addComponent<PlanetLook>(PlanetPalette::Red());
     if (engine::GameObject* blue = scene.find("PlanetBlue")) blue->addComponent<PlanetLook>(PlanetPalette::Blue());

@@ -331,6 +331,12 @@ TEST(PlayController, DebugKeysActOnlyInDebugModeWithShiftHeldAndOneAFrame) {
     chord({SDLK_PERIOD});
     EXPECT_EQ(h.ctrl().currentSeqID, seq + 1);
     EXPECT_EQ(h.chosen().currfloor, &h.floor(seq + 1));
+    // Shift+\ hides the level's background and shows it again.
+    ASSERT_NE(h.ctrl().background, nullptr) << "the controller finds the background the look adds";
+    chord({SDLK_BACKSLASH});
+    EXPECT_FALSE(h.ctrl().background->activeSelf());
+    chord({SDLK_BACKSLASH});
+    EXPECT_TRUE(h.ctrl().background->activeSelf());
 }
 
 TEST(PlayController, RejectedPressesInQuickSuccessionOverflowTheBarAndFailTheRun) {
