@@ -16,16 +16,16 @@ void scrController::OnLandOnPortal(int destination, const std::string& arguments
     portalDestination = destination;
     PlayEffects::Flash(*this, engine::Color::white(), 1);
     if (isbosslevel && gameworld) {
+        // Only the end of a world congratulates, the more so when every press was perfect.
         mistakesManager.CalculatePercentAcc();
+        PlayEffects::ShowCongratulations(*this, mistakesManager.IsAllPurePerfect());
         if (GCS::practiceMode) endLevelType = EndLevelType::WinInPracticeMode;
         else endLevelType = mistakesManager.Save(GetCurrentWorld(), true, GCS::currentSpeedRun);
         if (GCS::speedTrialMode) GCS::nextSpeedRun = GCS::currentSpeedRun + GCS::multiplierIncrement;
     }
     if (gameworld) {
-        // Every won level says so (the boss level's text decides between the two); the
-        // next press travels on.
+        // The next press travels on.
         mistakesManager.CalculatePercentAcc();
-        PlayEffects::ShowCongratulations(*this, mistakesManager.IsAllPurePerfect());
         finishRun(true);
     }
     ChangeState(States::Won);

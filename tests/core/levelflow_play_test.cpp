@@ -6,6 +6,7 @@
 #include "core/LevelFlow.h"
 #include "menus/MenuScenes.h"
 #include "menus/scrUIController.h"
+#include "platform/render/ui_graphics.h"
 
 namespace {
 
@@ -37,11 +38,12 @@ protected:
             },
             900);
     }
-    /// Presses every floor on time and runs until the run is won.
-    bool playThrough() {
+    /// Presses every floor on time (the first `firstError` seconds off) and runs until
+    /// the run is won.
+    bool playThrough(double firstError = 0) {
         if (!h.untilScheduled()) return false;
         const int n = int(h.maker().listFloors.size());
-        for (int i = 1; i < n; ++i) h.pressAtSongTime(h.floor(i).entryTime);
+        for (int i = 1; i < n; ++i) h.pressAtSongTime(h.floor(i).entryTime + (i == 1 ? firstError : 0));
         return h.runUntil([&] { return h.ctrl().currentState == States::Won; }, 3000);
     }
     /// The press that carries a won run on (after the last floor's key is released).
@@ -77,6 +79,27 @@ TEST_F(LevelFlowPlay, AWonLevelGoesThroughThePortalToTheNextLevel) {
     EXPECT_EQ(h.prefs().getInt("currentLevel"), 2) << "the level entered is saved as the current level";
     EXPECT_EQ(h.prefs().getInt("maxlevel"), 1);
     EXPECT_FLOAT_EQ(GCS::currentSpeedRun, 1.f);
+}
+
+TEST_F(LevelFlowPlay, OnlyAWonBossLevelCongratulates) {
+    struct Case {
+        const char* level;
+        double firstError;  // seconds; 51 ms early is 37 degrees at 240 bpm: a little early
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1-1", 0, ""},
+        {"1-1", -0.051, ""},
+        {"1-X", 0, "All pure perfect!"},
+        {"1-X", -0.051, "Congratulations!"},
+    };
+    for (const Case& c : cases) {
+        h.engine().loadScene(c.level);
+        ASSERT_TRUE(arriveAt(c.level));
+        ASSERT_TRUE(playThrough(c.firstError)) << c.level;
+        EXPECT_EQ(h.ctrl().mistakesManager.IsAllPurePerfect(), c.firstError == 0) << c.level << " " << c.firstError;
+        EXPECT_EQ(scrUIController::instance()->txtCongrats->text, c.shown) << c.level << " " << c.firstError;
+    }
 }
 
 TEST_F(LevelFlowPlay, ASpeedTrialReplaysTheBossFasterUntilItsAimThenGoesToTheMenu) {
