@@ -13,3 +13,11 @@ inline constexpr int Planet = 41'000'000;
 inline constexpr int PlanetFront = 42'000'000;
 inline constexpr int HitText = 50'000'000;
 }  // namespace DrawOrder
+
+// Sort orders of the play scene's canvases that must stack in a fixed way: the flash
+// covers the game and its interface; the pause menu (with the still of the game,
+// flash included) covers the flash; the wipes between scenes (1000) cover everything.
+namespace CanvasOrder {
+inline constexpr int Flash = 900;
+inline constexpr int PauseMenu = 950;
+}  // namespace CanvasOrder

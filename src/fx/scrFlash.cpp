@@ -2,19 +2,13 @@
 
 #include "core/GameConstants.h"
 #include "core/scrConductor.h"
+#include "fx/DrawOrder.h"
 #include "platform/render/canvas.h"
 #include "platform/render/ui_graphics.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 
 #include <algorithm>
-
-namespace {
-
-// Above the game's interface, below modal overlays.
-constexpr int kFlashSortOrder = 900;
-
-}  // namespace
 
 void scrFlash::Flash(engine::Color color, float duration) {
     if (!GCS::d_flash) return;
@@ -78,7 +72,7 @@ void scrFlash::update() {
 engine::GameObject& scrFlash::Create(engine::Scene& scene) {
     engine::GameObject& root = scene.createObject("Flash");
     auto& canvas = root.addComponent<engine::Canvas>();
-    canvas.sortOrder = kFlashSortOrder;
+    canvas.sortOrder = CanvasOrder::Flash;
     canvas.fitWorldArea = true;
     engine::GameObject& overlay = scene.createObject("FlashOverlay", &root);
     auto& image = overlay.addComponent<engine::UIImage>();

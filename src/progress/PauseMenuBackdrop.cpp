@@ -2,6 +2,7 @@
 
 #include "core/KrConstants.h"
 #include "core/scrMisc.h"
+#include "fx/scrFlash.h"
 #include "platform/render/renderer.h"
 #include "platform/render/ui_graphics.h"
 #include "platform/scene.h"
@@ -11,6 +12,26 @@
 #include <fmt/format.h>
 
 #include <cmath>
+
+namespace {
+
+// The flash overlay is a canvas over the world, so the world picture lacks it; a
+// flash in progress belongs in the still as the player saw it (over a picture
+// blurred from the world, a flat colour lies as it would over the sharp one).
+void layFlashOver(engine::Scene& scene, SDL_Renderer* r, engine::RenderTarget& picture) {
+    scrFlash* flash = scene.findComponent<scrFlash>();
+    if (!flash || !flash->isActiveAndEnabled()) return;
+    const engine::Color c = scrFlash::CurrentColor();
+    if (c.a8() == 0) return;
+    SDL_Texture* before = SDL_GetRenderTarget(r);
+    SDL_SetRenderTarget(r, picture.sdl(r));
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, c.r8(), c.g8(), c.b8(), c.a8());
+    SDL_RenderFillRect(r, nullptr);
+    SDL_SetRenderTarget(r, before);
+}
+
+}  // namespace
 
 PauseMenu* TakeScreenshot::targetMenu() {
     if (!menu) menu = PauseMenu::Find(scene());
@@ -37,6 +58,7 @@ void TakeScreenshot::onRendered(engine::PostRenderContext& ctx) {
         SDL_Rect area{int(std::lround(a.x)), int(std::lround(a.y)), int(std::lround(a.w)), int(std::lround(a.h))};
         // A quarter of the still in each direction (88 × 49), blurred, then stretched back.
         ctx.renderer.filters().blur(ctx.frame.sdl(ctx.renderer.sdl()), &area, picture_, iterations, blurSpread, 4);
+        layFlashOver(scene(), ctx.renderer.sdl(), picture_);
         showMenu();
     }
     // The frame after the capture switches it off.

@@ -4,8 +4,10 @@
 // TakeScreenshot hooks into the renderer only while it captures (a hook makes the
 // renderer draw the world off screen first). The still is the world picture
 // downsampled to 88 × 49 with four taps, blurred twice with a growing four-tap cone,
-// and stretched back to 352 × 198; the frame on screen is never changed. Without a
-// renderer (a test, a tool) the menu is shown at once, over no still.
+// and stretched back to 352 × 198, with the flash of that frame laid over it (the
+// menu is drawn above every flash, so one in progress shows in the still, never over
+// the menu); the frame on screen is never changed. Without a renderer (a test, a
+// tool) the menu is shown at once, over no still.
 #pragma once
 
 #include "core/VorloBase.h"

@@ -5,6 +5,7 @@
 
 #include "core/GameConstants.h"
 #include "core/scrController.h"
+#include "fx/DrawOrder.h"
 #include "platform/render/canvas.h"
 #include "platform/render/shapes.h"
 #include "platform/render/ui_graphics.h"
@@ -235,7 +236,7 @@ PauseMenu& PauseMenu::Build(engine::Scene& scene) {
     auto& canvas = canvasObj.addComponent<engine::Canvas>();
     canvas.referenceResolution = kReference;
     canvas.matchWidthOrHeight = 0.5f;
-    canvas.sortOrder = 100;  // over the game's own interface
+    canvas.sortOrder = CanvasOrder::PauseMenu;  // over the interface and every flash
 
     GameObject& root = stretched(canvasObj, kObjectName);
     auto& shot = canvasObj.addComponent<TakeScreenshot>();

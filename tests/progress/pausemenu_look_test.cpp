@@ -3,6 +3,7 @@
 // of the main row and the settings list (written to the build's generated folder).
 #include "pausemenu_fixture.h"
 
+#include "fx/scrFlash.h"
 #include "platform/render/image.h"
 
 #include <cmath>
@@ -156,4 +157,69 @@ TEST_F(PauseMenuPicture, PicturesOfTheSettingsListInEnglishAndKorean) {
     EXPECT_EQ(menu().entry(PauseMenu::Setting::Volume)->label->text, KrString::Get("pauseMenu.settings.volume"));
     EXPECT_EQ(menu().entry(PauseMenu::Setting::Volume)->label->layout().missingGlyphs, 0) << "drawn in a Korean font";
     save("settings_ko");
+}
+
+namespace {
+engine::Color pixelAt(const engine::Image& img, engine::Vec2 p) {
+    const auto& c = img.at(int(p.x), int(p.y));
+    return {c.r / 255.f, c.g / 255.f, c.b / 255.f, 1};
+}
+void expectNear(engine::Color got, engine::Color want, const char* what) {
+    EXPECT_NEAR(got.r, want.r, 0.02f) << what;
+    EXPECT_NEAR(got.g, want.g, 0.02f) << what;
+    EXPECT_NEAR(got.b, want.b, 0.02f) << what;
+}
+/// Mean of the picture's channels.
+engine::Color meanOf(const engine::Image& img) {
+    double r = 0, g = 0, b = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const auto& p = img.at(x, y);
+            r += p.r, g += p.g, b += p.b;
+        }
+    const double n = double(img.width()) * img.height() * 255.0;
+    return {float(r / n), float(g / n), float(b / n), 1};
+}
+}  // namespace
+
+TEST_F(PauseMenuPicture, AFlashInProgressIsCapturedIntoTheBackdropAndNeverTintsTheMenu) {
+    playFirstLevel();
+    // A long red flash (as a damage or a failure gives), and the pause in the middle of it.
+    scrFlash::Flash(engine::Color{1, 0.1f, 0.1f, 0.9f}, 4);
+    harness->frames(5);
+    harness->keyAt(harness->host().now() + 1e-6, SDLK_ESCAPE);
+    harness->frames(3);
+    ASSERT_TRUE(harness->ctrl().paused);
+    ASSERT_GT(scrFlash::CurrentColor().a, 0.5f) << "the flash is still strong, frozen with the game";
+
+    // The focused button's fill is drawn in its own colour: nothing lies over the menu.
+    PauseButton* cont = menu().continueButton;
+    const engine::Rect fill = cont->fill->gameObject().getComponent<engine::RectTransform>()->screenRect();
+    const engine::Vec2 inFill{fill.x + fill.w * 0.2f, fill.y + fill.h * 0.5f};
+    expectNear(pixelAt(last, inFill), menu().look.selectedFillColor, "the Continue button's fill");
+    // The title is white, not pink.
+    const engine::Color titleMax = [&] {
+        engine::Color best{0, 0, 0, 1};
+        engine::GameObject* title = menu().mainContainer->findChild("Title");
+        const engine::Rect r = title->getComponent<engine::RectTransform>()->screenRect();
+        for (int y = int(r.y); y < int(r.y + r.h); ++y)
+            for (int x = int(r.x); x < int(r.x + r.w); ++x) {
+                engine::Color c = pixelAt(last, {float(x), float(y)});
+                if (c.r + c.g + c.b > best.r + best.g + best.b) best = c;
+            }
+        return best;
+    }();
+    expectNear(titleMax, engine::Color::white(), "the brightest pixel of the title");
+
+    // The still shows the game as it was: under the red flash.
+    auto* shot = harness->engine().activeScene()->findComponent<TakeScreenshot>();
+    engine::Image still = shot->picture().read(renderer->sdl());
+    ASSERT_FALSE(still.empty());
+    const engine::Color mean = meanOf(still);
+    EXPECT_GT(mean.r, mean.g + 0.4f) << "the flash is in the backdrop";
+
+    // Seconds later the menu is as clean as ever.
+    wait(1);
+    expectNear(pixelAt(last, inFill), menu().look.selectedFillColor, "the fill after a second");
+    save("over_flash");
 }
