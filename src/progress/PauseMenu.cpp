@@ -118,6 +118,7 @@ void PauseMenu::Show(int selectedItem) {
         shownFrame_ = engine::Time::frameCount;
     }
     KrInput::pauseMenuShowing = true;
+    UpdateScreenLayout();
     UpdateChatButtons();
 
     std::vector<PauseButton*> chosen = chooseMainButtons();
@@ -189,6 +190,10 @@ void PauseMenu::ToggleSettingsMenu() {
             e->SetFocus(false);
             currentButtons.push_back(e);
         }
+        // The panel ends 8 units below the last entry (4 from the top, as it starts).
+        if (settingsPanel)
+            if (auto* rt = settingsPanel->getComponent<engine::RectTransform>())
+                rt->sizeDelta.y = -(y0 - step * float(std::max(shown, 1) - 1) - height) - 4 + 8;
         selectedIndex = 0;
         fillSettingsLabels();
         if (!currentButtons.empty()) {
@@ -490,6 +495,7 @@ bool PauseMenu::pointerInput() {
 }
 
 void PauseMenu::lateUpdate() {
+    UpdateScreenLayout();
     if (scrController::volume != lastFrameVolume) {
         scrController::volume = std::clamp(scrController::volume, MinVolumeValue, MaxVolumeValue);
         Persistence::SetGlobalVolume(scrController::volume);

@@ -58,6 +58,8 @@ public:
     engine::GameObject* mainContainer = nullptr;
     engine::GameObject* settingsContainer = nullptr;
     engine::GameObject* settingsParent = nullptr;  ///< its children are the settings entries
+    /// The panel behind the settings column (it ends below the last entry shown).
+    engine::GameObject* settingsPanel = nullptr;
     engine::GameObject* buttonsContainer = nullptr;
     engine::UIImage* background = nullptr;  ///< the blurred still
 
@@ -180,6 +182,19 @@ public:
 
     /// Builds the menu's object tree under an overlay canvas of `scene` (PauseMenuBuild.cpp).
     static PauseMenu& Build(engine::Scene& scene);
+
+    /// Windows narrower than this (width / height) get the narrow layout.
+    static constexpr float kNarrowAspect = 1.5f;
+    /// Width/height match of the canvas: mostly its width on a narrow window, so the
+    /// settings column and its info panel keep inside it; its height on a window wider
+    /// than the 16:9 reference, so the column keeps inside that; half and half between.
+    static constexpr float kWideMatch = 0.5f, kNarrowMatch = 0.2f, kUltraWideMatch = 1;
+    /// On a narrow window the settings list starts this many canvas units lower.
+    static constexpr float kNarrowSettingsTop = 20;
+    /// Fits the menu to the window's shape: the narrow layout below kNarrowAspect,
+    /// and the still over the world's own area. Cheap; called whenever the menu
+    /// opens and every frame it shows, so a resize while paused is followed.
+    void UpdateScreenLayout();
 
 private:
     friend class PauseMenuTestAccess;

@@ -6,7 +6,9 @@
 #include "core/GameConstants.h"
 #include "core/scrController.h"
 #include "fx/DrawOrder.h"
+#include "platform/render/camera.h"
 #include "platform/render/canvas.h"
+#include "platform/render/renderer.h"
 #include "platform/render/shapes.h"
 #include "platform/render/ui_graphics.h"
 #include "platform/scene.h"
@@ -248,6 +250,8 @@ PauseMenu& PauseMenu::Build(engine::Scene& scene) {
     menu.qualityOptions = {KrString::Get("pauseMenu.settings.quality.low"), KrString::Get("pauseMenu.settings.quality.high")};
 
     // The still of the game, darkened so the menu reads over any level.
+    // Black behind it, for the bars beside the world on a window of another shape.
+    box(stretched(root, "Underlay"), Color::black(), 0);
     menu.background = &box(stretched(root, "Backdrop"), look.backdropTint, 0);
     box(stretched(root, "Tint"), look.backdropTint, 0);
 
@@ -279,8 +283,9 @@ PauseMenu& PauseMenu::Build(engine::Scene& scene) {
     // --- Settings list
     GameObject& settings = stretched(root, "SettingsMenu");
     menu.settingsContainer = &settings;
-    GameObject& panel = child(settings, "Panel", RectTransform::Anchor::StretchVertical, {kColumnX, 0}, {kEntryWidth + 22, 0});
-    panel.getComponent<RectTransform>()->sizeDelta = {kEntryWidth + 22, -8};  // 4 units from top and bottom
+    // From 4 units below the top to a little below the last entry (ToggleSettingsMenu).
+    GameObject& panel = child(settings, "Panel", RectTransform::Anchor::Top, {kColumnX, -4}, {kEntryWidth + 22, 280});
+    menu.settingsPanel = &panel;
     box(panel, look.panelColor, 8, 1, look.unselectedBorderColor);
     GameObject& heading = child(settings, "Title", RectTransform::Anchor::Top, {kColumnX + 8, -15}, {200, 18});
     text(heading, KrString::Get("pauseMenu.settings"), 13, engine::TextAnchor::MiddleCenter, look.titleColor, true);
@@ -320,6 +325,31 @@ PauseMenu& PauseMenu::Build(engine::Scene& scene) {
     overlay.text->outlineWidth = 0.6f;
     overlay.text->enabled = false;
 
+    menu.UpdateScreenLayout();
     root.setActive(false);
     return menu;
+}
+
+void PauseMenu::UpdateScreenLayout() {
+    GameObject* parent = gameObject().parent();
+    auto* canvas = parent ? parent->getComponent<engine::Canvas>() : nullptr;
+    if (!canvas) return;
+    const engine::Rect px = canvas->pixelRect();
+    if (px.w <= 0 || px.h <= 0) return;
+    const float aspect = px.w / px.h;
+    const bool narrow = aspect < kNarrowAspect;
+    canvas->matchWidthOrHeight = narrow ? kNarrowMatch : aspect > kReference.x / kReference.y ? kUltraWideMatch : kWideMatch;
+    if (settingsContainer)
+        if (auto* rt = settingsContainer->getComponent<RectTransform>()) rt->stretch(0, 0, 0, narrow ? kNarrowSettingsTop : 0);
+    // The still is of the world's area: over that area, not stretched over the bars.
+    if (background)
+        if (auto* rt = background->gameObject().getComponent<RectTransform>()) {
+            engine::Rect world = px;
+            if (engine::Renderer* r = engine::Renderer::current()) world = r->worldArea();
+            else world = engine::letterbox({px.w, px.h}, engine::Renderer::kDefaultWorldAspect);
+            rt->anchorMin = {(world.x - px.x) / px.w, 1 - (world.y + world.h - px.y) / px.h};
+            rt->anchorMax = {(world.x + world.w - px.x) / px.w, 1 - (world.y - px.y) / px.h};
+            rt->anchoredPosition = {};
+            rt->sizeDelta = {};
+        }
 }

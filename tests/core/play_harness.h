@@ -60,10 +60,10 @@ inline LevelSceneData Level(const std::string& path, float bpm = 100, const std:
 
 class PlayHarness {
 public:
-    explicit PlayHarness(int fps = 60) {
+    /// A headless host of `window` (its size and pixel scale; always headless).
+    explicit PlayHarness(int fps = 60, engine::HostConfig hc = {}) {
         resetProcessState();
         engine::log::setQuiet(true);
-        engine::HostConfig hc;
         hc.headless = true;
         hc.fps = fps;
         std::string error;

@@ -108,7 +108,27 @@ protected:
     bool levelSelectLoaded = false;
 
     /// Draws every frame from now on (the backdrop needs it).
-    void withRenderer() { renderer = std::make_unique<engine::Renderer>(harness->engine(), harness->host()); }
+    void withRenderer() {
+        renderer = std::make_unique<engine::Renderer>(harness->engine(), harness->host());
+        onRenderer();
+    }
+    /// Called each time a renderer is made (a picture test hooks its capture here).
+    virtual void onRenderer() {}
+
+    /// Starts afresh on a window of `width` × `height` points (`pixelScale` pixels
+    /// each), keeping the store and the renderer if there was one.
+    void useWindow(int width, int height, float pixelScale = 1) {
+        const bool drawing = renderer != nullptr;
+        renderer.reset();
+        harness.reset();
+        engine::HostConfig hc;
+        hc.width = width;
+        hc.height = height;
+        hc.pixelScale = pixelScale;
+        harness = std::make_unique<playtest::PlayHarness>(60, hc);
+        openStore();
+        if (drawing) withRenderer();
+    }
 
     /// Loads a level (built from 1-1's path) under `name` and runs until its song plays.
     scrController& play(const std::string& name = "1-1") {

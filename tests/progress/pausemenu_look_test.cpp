@@ -49,6 +49,8 @@ protected:
     void SetUp() override {
         PauseMenuTest::SetUp();
         withRenderer();
+    }
+    void onRenderer() override {
         harness->engine().addFrameCallback(engine::FramePhase::Render, [this] { last = renderer->captureFrame(); }, 1000);
     }
 
@@ -222,4 +224,28 @@ TEST_F(PauseMenuPicture, AFlashInProgressIsCapturedIntoTheBackdropAndNeverTintsT
     wait(1);
     expectNear(pixelAt(last, inFill), menu().look.selectedFillColor, "the fill after a second");
     save("over_flash");
+}
+
+TEST_F(PauseMenuPicture, PicturesOfTheMenuOnNarrowWindows) {
+    for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 1024}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        useWindow(w, h);
+        playFirstLevel();
+        harness->keyAt(harness->host().now() + 1e-6, SDLK_ESCAPE);
+        harness->frames(30);
+        ASSERT_EQ(last.width(), w);
+        save("narrow_main_" + size);
+        openSettings();
+        focusEntry("inputOffset");
+        harness->frames(30);
+        save("narrow_settings_" + size);
+        // Every text of the settings list ends inside the window.
+        for (GeneralPauseButton* e : menu().currentButtons)
+            for (engine::UIText* t : {dynamic_cast<PauseArrowButton*>(e)->label, dynamic_cast<PauseArrowButton*>(e)->valueLabel}) {
+                const engine::Rect r = t->gameObject().getComponent<engine::RectTransform>()->screenRect();
+                EXPECT_GE(r.x, 0) << e->gameObject().name;
+                EXPECT_LE(r.x + std::max(r.w, t->layout().size.x), float(w)) << e->gameObject().name;
+            }
+    }
 }

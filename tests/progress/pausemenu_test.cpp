@@ -380,3 +380,48 @@ TEST_F(PauseMenuTest, DebugModeListsTheScreenModesAndPlatformComponentsHideThems
     }
     KrC::setForceMobile(false);
 }
+
+TEST_F(PauseMenuTest, OnEveryWindowShapeTheMenuItsSettingsAndTheirInfoPanelsStayInsideTheWindow) {
+    struct Shape {
+        int width, height;
+        float match;
+    };
+    for (Shape shape : {Shape{1280, 720, PauseMenu::kWideMatch}, Shape{1280, 800, PauseMenu::kWideMatch},
+                        Shape{2560, 1080, PauseMenu::kUltraWideMatch}, Shape{1024, 768, PauseMenu::kNarrowMatch},
+                        Shape{1280, 1024, PauseMenu::kNarrowMatch}, Shape{800, 600, PauseMenu::kNarrowMatch}}) {
+        SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        useWindow(shape.width, shape.height);
+        play("2-3");
+        pause();
+        const float w = float(shape.width), h = float(shape.height);
+        auto inside = [&](engine::GameObject& o, const std::string& what) {
+            const engine::Rect r = o.getComponent<engine::RectTransform>()->screenRect();
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h)
+                << what << " at " << r.x << "," << r.y << " size " << r.w << "x" << r.h;
+        };
+        for (GeneralPauseButton* b : menu().currentButtons) {
+            inside(b->gameObject(), b->gameObject().name);
+            if (auto* pb = dynamic_cast<PauseButton*>(b)) inside(pb->label->gameObject(), b->gameObject().name + " label");
+        }
+        auto* canvas = menu().gameObject().parent()->getComponent<engine::Canvas>();
+        EXPECT_FLOAT_EQ(canvas->matchWidthOrHeight, shape.match);
+
+        openSettings();
+        engine::GameObject& settings = *menu().settingsContainer;
+        inside(*settings.findChild("Panel"), "the settings panel");
+        inside(*settings.findChild("Title"), "the settings title");
+        inside(menu().backButton->gameObject(), "the back button");
+        const std::vector<GeneralPauseButton*> entries = menu().currentButtons;
+        for (GeneralPauseButton* e : entries) {
+            focusEntry(e->gameObject().name);
+            inside(e->gameObject(), e->gameObject().name);
+            for (engine::GameObject* panel : {menu().languageWarning, menu().inputOffsetInfo, menu().resolutionInfo,
+                                              menu().perfectModeInfo, menu().visualQualityInfo, menu().clearDataInfo})
+                if (panel->activeSelf()) inside(*panel, "the info panel of " + e->gameObject().name);
+        }
+        // The still covers the world's area and nothing else.
+        const engine::Rect still = menu().background->gameObject().getComponent<engine::RectTransform>()->screenRect();
+        EXPECT_NEAR(still.w / still.h, 16.f / 9.f, 0.01f);
+        EXPECT_TRUE(std::abs(still.w - w) < 1 || std::abs(still.h - h) < 1) << "it touches two sides of the window";
+    }
+}
