@@ -6,12 +6,14 @@
 #include "core/scrDebugHUDMessage.h"
 #include "menus/MenuArt.h"
 #include "menus/scrUIController.h"
+#include "platform/ease.h"
 #include "platform/render/canvas.h"
 #include "platform/render/ui_graphics.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "text/KrString.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -80,6 +82,28 @@ void scrPercentageComplete::ShowMessage(std::string_view msg) {
     setText(text, std::string(msg));
 }
 
+// ===================================================================== fail hint
+
+void scrFailHint::update() {
+    scrController* c = controller();
+    // Only where a press restarts: a failed run of a level, not the editor's playtest.
+    const bool failed = c && c->gameworld && !c->isLevelEditor() && c->currentState == States::Fail2;
+    if (!failed) {
+        failedAt_ = -1;
+        alpha_ = 0;
+    } else {
+        if (failedAt_ < 0) failedAt_ = engine::Time::unscaledTime;
+        const double t = (engine::Time::unscaledTime - failedAt_ - kDelay) / kFadeIn;
+        alpha_ = engine::evaluate(engine::Ease::OutSine, float(std::clamp(t, 0.0, 1.0)));
+    }
+    if (!group) return;
+    group->alpha = alpha_;
+    if (auto* rt = group->gameObject().getComponent<engine::RectTransform>()) {
+        if (!restKnown_) restAt_ = rt->anchoredPosition, restKnown_ = true;
+        rt->anchoredPosition = restAt_ + engine::Vec2{0, -kRise * (1 - alpha_)};
+    }
+}
+
 void scrDebugHUDText::update() {
     if (!text) return;
     setText(text, scrDebugHUDMessage::alpha > 0 ? scrDebugHUDMessage::logtext : std::string());
@@ -122,6 +146,20 @@ void BuildPlayHud(engine::Scene& scene) {
     percent.gameObject().name = "txtPercent";
     percent.gameObject().addComponent<scrPercentageComplete>().text = &percent;
 
+    // What to do after a failed run, low on the screen, clear of the path.
+    engine::GameObject& hint = MenuArt::element(canvas, "FailHint", Anchor::Bottom, {0, 96}, {1200, 96});
+    auto& hintGroup = hint.addComponent<engine::UIGroup>();
+    hintGroup.alpha = 0;
+    engine::UIText& restart = MenuArt::text(hint, KrString::Get("status.failHint.restart"), Anchor::Top, {0, 0},
+                                            {1200, 52}, 36, engine::TextAnchor::MiddleCenter);
+    restart.color = MenuArt::kText;
+    restart.outlineWidth = 2;
+    restart.outlineColor = engine::Color::black().withAlpha(0.4f);
+    engine::UIText& menu = MenuArt::text(hint, KrString::Get("status.failHint.menu"), Anchor::Bottom, {0, 0},
+                                         {1200, 36}, 24, engine::TextAnchor::MiddleCenter);
+    menu.color = MenuArt::kDim;
+    hint.addComponent<scrFailHint>().group = &hintGroup;
+
     engine::UIText& debug =
         MenuArt::text(canvas, "", Anchor::BottomLeft, {24, 24}, {700, 30}, 20, engine::TextAnchor::LowerLeft);
     debug.gameObject().name = "txtDebug";
@@ -135,3 +173,4 @@ void BuildPlayHud(engine::Scene& scene) {
 
 scrCountdown* FindCountdown(engine::Scene& scene) { return scene.findComponent<scrCountdown>(); }
 scrPercentageComplete* FindPercentage(engine::Scene& scene) { return scene.findComponent<scrPercentageComplete>(); }
+scrFailHint* FindFailHint(engine::Scene& scene) { return scene.findComponent<scrFailHint>(); }

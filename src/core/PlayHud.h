@@ -1,6 +1,6 @@
 // The heads-up texts of a play scene: the countdown before play ("get ready", 3, 2,
-// 1, go), the congratulation and completion texts after a run,
-// and the fading debug message line.
+// 1, go), the congratulation and completion texts after a run, the hint of what to
+// do after a failed run, and the fading debug message line.
 //
 // scrCountdown decides the countdown text every frame from the controller's state
 // and the conductor's beat; scrPercentageComplete the completion text. BuildPlayHud
@@ -14,6 +14,7 @@
 
 namespace engine {
 class Scene;
+class UIGroup;
 class UIText;
 }  // namespace engine
 
@@ -47,6 +48,28 @@ public:
     void ShowMessage(std::string_view msg);
 };
 
+/// After a failed run, once the planets are gone: a press tries again, Escape opens
+/// the menu. The hint fades in and rises a little into place.
+class scrFailHint : public VorloBase {
+public:
+    /// Seconds after the planets die before the hint starts to show, and of its fade.
+    static constexpr double kDelay = 0.35, kFadeIn = 0.7;
+    /// Points the hint rises while it fades in.
+    static constexpr float kRise = 14;
+
+    engine::UIGroup* group = nullptr;
+
+    /// Opacity now, 0 (hidden) … 1.
+    float alpha() const { return alpha_; }
+    void update() override;
+
+private:
+    double failedAt_ = -1;  ///< unscaled time the run entered its failed state
+    float alpha_ = 0;
+    engine::Vec2 restAt_{};  ///< where the hint rests once shown
+    bool restKnown_ = false;
+};
+
 /// Shows the debug message line at its fading opacity.
 class scrDebugHUDText : public engine::Component {
 public:
@@ -61,3 +84,4 @@ void BuildPlayHud(engine::Scene& scene);
 /// The scene's countdown / percentage text, or null.
 scrCountdown* FindCountdown(engine::Scene& scene);
 scrPercentageComplete* FindPercentage(engine::Scene& scene);
+scrFailHint* FindFailHint(engine::Scene& scene);

@@ -104,6 +104,7 @@ TEST(ShippedStrings, OtherLanguagesAreTranslatedNotCopied) {
         {"levelSelect.mode.normal", {"Spanish", "Portuguese"}},
         {"editor.settings.volume", {"Portuguese"}},
         {"pauseMenu.settings.volume", {"Portuguese"}},
+        {"status.failHint.menu", {"Portuguese"}},
         {"pauseMenu.discord", {"Korean", "ChineseSimplified", "ChineseTraditional", "Spanish", "Portuguese", "Japanese"}},
         {"pauseMenu.qq", {"Korean", "ChineseSimplified", "ChineseTraditional", "Spanish", "Portuguese", "Japanese"}},
         {"4-X.title", {"Spanish", "Portuguese"}},
