@@ -3,8 +3,10 @@ JOBS    ?= $(shell nproc)
 RELEASE := build/release
 DEBUG   := build/debug
 BENCH   := build/bench
+PACKAGE := build/package
+PREFIX  ?= /usr/local
 
-.PHONY: play test bench deps release debug fuzz sounds clean
+.PHONY: play test bench deps release debug fuzz sounds icons install uninstall package clean
 
 play: release
 	./$(RELEASE)/vorlo $(ARGS)
@@ -39,6 +41,33 @@ fuzz: deps
 sounds: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(RELEASE) --target sounds -j $(JOBS)
+
+# Installs the Release build under PREFIX (default /usr/local), below DESTDIR when given.
+# A direct install refreshes the desktop's file-type and menu caches.
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
+	@if [ -z "$(DESTDIR)" ]; then \
+		update-mime-database "$(PREFIX)/share/mime" 2>/dev/null || true; \
+		update-desktop-database "$(PREFIX)/share/applications" 2>/dev/null || true; \
+		gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor" 2>/dev/null || true; \
+	fi
+
+# Removes what the last `make install` put down (its list is in the build tree).
+uninstall:
+	@[ -f $(RELEASE)/install_manifest.txt ] || { echo "nothing installed from $(RELEASE)"; exit 1; }
+	xargs -d '\n' rm -f < $(RELEASE)/install_manifest.txt
+
+# The Debian package, from a Release tree of its own with the prefix /usr:
+# build/package/vorlo_VERSION_ARCH.deb (install it with apt install ./build/package/vorlo_*.deb).
+package: deps
+	cmake -S . -B $(PACKAGE) -DCMAKE_BUILD_TYPE=Release -DVORLO_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake --build $(PACKAGE) -j $(JOBS)
+	cd $(PACKAGE) && cpack -G DEB
+	@ls $(PACKAGE)/*.deb
+
+# Re-renders the icon's PNG sizes from desktop/icons/vorlo.svg (committed files).
+icons:
+	./tools/render-icons
 
 clean:
 	rm -rf build

@@ -43,7 +43,8 @@ const char* usageText() {
            "  --size WxH                     window size in points (default 1280x720)\n"
            "  --pixel-scale S                headless pixels per point (2 = high-DPI)\n"
            "  --fullscreen                   start in full screen (F11 or Alt+Enter toggles)\n"
-           "  --demo                         show the engine demo scene\n";
+           "  --demo                         show the engine demo scene\n"
+           "  --version                      print the version and stop\n";
 }
 
 bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string& error) {
@@ -71,6 +72,7 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
         else if (a == "--fullscreen") out.fullscreen = true;
         else if (a == "--demo") out.demo = true;
         else if (a == "--help" || a == "-h") out.help = true;
+        else if (a == "--version") out.version = true;
         else if (a == "--fps") {
             if (!value(a, v) || !parseNumber(v, out.fps) || out.fps < 1 || out.fps > 10000) {
                 if (error.empty()) error = "--fps needs a whole number from 1 to 10000";

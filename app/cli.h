@@ -31,6 +31,7 @@ struct CommandLine {
     bool hitsounds = false;
     bool demo = false;                  ///< --demo: the engine demo scene
     bool help = false;
+    bool version = false;               ///< --version
 };
 
 /// Parses argv. On a bad argument returns false with a message in `error`.

@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    if (cmd.version) {
+        std::printf("vorlo %s\n", VORLO_VERSION);
+        return 0;
+    }
 
     if (cmd.command == "floors") return runFloorsCommand(cmd.commandArgs);
     if (cmd.command == "check") return runCheckCommand(cmd.commandArgs);

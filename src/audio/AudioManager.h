@@ -18,6 +18,7 @@
 #pragma once
 
 #include "audio/KrAudioLoadResult.h"
+#include "core/DataFolders.h"
 #include "audio/KrAudioSource.h"
 #include "platform/object.h"
 
@@ -32,7 +33,7 @@ class KrMP3Stream;
 class AudioManager : public engine::Component {
 public:
     /// Where internal clips are read from: the clip named N is the file N + ".wav" here.
-    static inline std::string resourceFolder = VORLO_CONTENT_DIR "/sounds";
+    static inline std::string resourceFolder = (DataFolders::content() / "sounds").string();
     /// The name of the object that holds the sources.
     static constexpr const char* kContainerName = "AudioSource Container";
 

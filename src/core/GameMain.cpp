@@ -1,4 +1,5 @@
 #include "core/GameMain.h"
+#include "core/DataFolders.h"
 
 #include "audio/AudioManager.h"
 #include "calibration/CalibrationScene.h"
@@ -166,8 +167,8 @@ int runGame(const GameOptions& options) {
     };
 
     ContentFolders folders;
-    folders.levels = options.levelsFolder.empty() ? std::string(VORLO_CONTENT_DIR "/levels") : options.levelsFolder;
-    folders.songs = options.songsFolder.empty() ? std::string(VORLO_GENERATED_DIR "/songs") : options.songsFolder;
+    folders.levels = options.levelsFolder.empty() ? (DataFolders::content() / "levels").string() : options.levelsFolder;
+    folders.songs = options.songsFolder.empty() ? DataFolders::songs().string() : options.songsFolder;
     RegisterLevelScenes(engine, folders, run);
     MenuScenes::Register(engine);
     // Calibration; a headless run of it is fed from --press-times and ends when it is left.

@@ -1,4 +1,5 @@
 #include "core/KrConstants.h"
+#include "core/DataFolders.h"
 
 #include "platform/json_lenient.h"
 #include "platform/log.h"
@@ -108,7 +109,7 @@ KrConstants& KrConstants::data() {
     auto& record = shared();
     if (!record) {
         record = std::make_unique<KrConstants>();
-        std::string path = resourcePath.empty() ? std::string(VORLO_CONTENT_DIR) + "/KrConstants.json" : resourcePath;
+        std::string path = resourcePath.empty() ? (DataFolders::content() / "KrConstants.json").string() : resourcePath;
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();

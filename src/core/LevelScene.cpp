@@ -1,4 +1,5 @@
 #include "core/LevelScene.h"
+#include "core/DataFolders.h"
 
 #include "platform/json_lenient.h"
 #include "platform/log.h"
@@ -273,7 +274,7 @@ int RunLevelSceneCheck(const std::string& path, std::ostream& out) {
     Vorlo::LevelFileResult r = ReadLevelSceneFile(path, d);
     if (r.ok && !d.song.empty()) {
         // The song must be one the build renders.
-        std::ifstream in(VORLO_CONTENT_DIR "/songs/songs.json", std::ios::binary);
+        std::ifstream in(DataFolders::content() / "songs" / "songs.json", std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         auto songs = engine::parseLenientJson(text);
         bool known = songs && songs.value->contains("songs") && (*songs.value)["songs"].contains(d.song);

@@ -1,4 +1,5 @@
 #include "level/EventDefinitions.h"
+#include "core/DataFolders.h"
 
 #include "platform/json_lenient.h"
 #include "platform/log.h"
@@ -211,7 +212,7 @@ const EventRegistry& EventRegistry::shared() {
     auto& slot = sharedSlot();
     if (!slot) {
         auto registry = std::make_shared<EventRegistry>();
-        std::string path = std::string(VORLO_CONTENT_DIR) + "/LevelEditorProperties.json";
+        std::string path = (DataFolders::content() / "LevelEditorProperties.json").string();
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();

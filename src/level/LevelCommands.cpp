@@ -1,4 +1,5 @@
 #include "level/LevelCommands.h"
+#include "core/DataFolders.h"
 
 #include "core/LevelScene.h"
 #include "level/EventsToFloors.h"
@@ -113,7 +114,7 @@ int runFloorsCommand(const std::vector<std::string>& args, std::ostream& out, st
     // A built-in level: its scene file gives the path, tempo, pitch and tile size.
     LevelSceneData sceneData;
     if (level) {
-        const std::string file = std::string(VORLO_CONTENT_DIR "/levels/") + *level + ".json";
+        const std::string file = (DataFolders::content() / "levels" / (*level + ".json")).string();
         if (!IsSafeContentName(*level) || !ReadLevelSceneFile(file, sceneData).ok) {
             err << "vorlo floors: unknown level \"" << *level << "\"\n";
             return 1;

@@ -317,6 +317,12 @@ Path dataFolder() {
     return homeFolder() / ".local" / "share" / "vorlo";
 }
 
+Path programFile() {
+    std::error_code ec;
+    Path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? Path() : self;
+}
+
 bool folderWritable(const Path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 
 }  // namespace engine::files

@@ -70,6 +70,10 @@ Path homeFolder();
 /// else ~/.local/share/vorlo. Not created here.
 Path dataFolder();
 
+/// The running program's own file with links resolved (/proc/self/exe); empty when
+/// the system does not say.
+Path programFile();
+
 /// Whether the process may create files in `folder` (which must exist).
 bool folderWritable(const Path& folder);
 

@@ -1,4 +1,5 @@
 #include "text/StringTable.h"
+#include "core/DataFolders.h"
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -132,7 +133,7 @@ StringTable& StringTable::shared() {
 
 std::string StringTable::documentPath() {
     if (!overridePath.empty()) return overridePath;
-    return std::string(VORLO_CONTENT_DIR) + "/strings/" + std::string(kSection) + ".csv";
+    return (DataFolders::content() / "strings" / (std::string(kSection) + ".csv")).string();
 }
 
 void StringTable::resetShared() { sharedSlot().reset(); }
