@@ -47,8 +47,9 @@ public:
 private:
     bool atEnd() const { return pos_ >= s_.size(); }
     char peek() const { return s_[pos_]; }
-    bool atLineEnd() const { return peek() == '\n' || (peek() == '\r' && (pos_ + 1 >= s_.size() || s_[pos_ + 1] == '\n')); }
-    // Consumes one line end (LF or CRLF) at pos_.
+    // A line ends with LF, CRLF or a lone CR (older editors write that).
+    bool atLineEnd() const { return peek() == '\n' || peek() == '\r'; }
+    // Consumes one line end at pos_.
     void takeLineEnd() {
         if (peek() == '\r') ++pos_;
         if (!atEnd() && peek() == '\n') ++pos_;
@@ -90,10 +91,11 @@ private:
                         closed = true;
                         break;
                     }
-                    if (c == '\n') ++line_;
-                    // Line breaks inside a cell read as LF whatever the file uses.
-                    if (c == '\r' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '\n') {
-                        ++pos_;
+                    // Any line break inside a cell (LF, CRLF or a lone CR) reads as one
+                    // LF, so a cell never holds a CR and writing it back reads the same.
+                    if (atLineEnd()) {
+                        takeLineEnd();
+                        cell += '\n';
                         continue;
                     }
                     cell += c;

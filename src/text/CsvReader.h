@@ -1,6 +1,8 @@
 // A reader of comma-separated text as spreadsheets write it (RFC 4180): cells in
-// double quotes may hold commas, line breaks and doubled quotes; rows end at LF or
-// CRLF; a UTF-8 byte order mark at the start is skipped.
+// double quotes may hold commas, line breaks and doubled quotes; rows end at LF,
+// CRLF or a lone CR; a line break inside a quoted cell reads as LF whichever of the
+// three the file uses, so no cell holds a CR; a UTF-8 byte order mark at the start
+// is skipped.
 //
 // A row that breaks the rules is left out whole and reported with the line it
 // starts on, and reading goes on with the next line, so one bad row never loses

@@ -32,6 +32,9 @@ TEST(CsvReader, ReadsWhatSpreadsheetsWrite) {
         {"doubled quote", "k,\"say \"\"hi\"\"\"\n", {{"k", "say \"hi\""}}},
         {"line feed inside a quoted cell", "k,\"line 1\nline 2\",z\n", {{"k", "line 1\nline 2", "z"}}},
         {"CRLF inside a quoted cell reads as LF", "k,\"a\r\nb\"\r\n", {{"k", "a\nb"}}},
+        {"a lone CR inside a quoted cell reads as LF", "k,\"a\rb\"\n", {{"k", "a\nb"}}},
+        {"CR CR LF inside a quoted cell is two line breaks", "\"\r\r\n\"", {{"\n\n"}}},
+        {"a lone CR ends a row", "a,b\rc\r\rd", {{"a", "b"}, {"c"}, {"d"}}},
         {"empty quoted cell", "k,\"\",z\n", {{"k", "", "z"}}},
         {"UTF-8 text and a byte order mark", "\xEF\xBB\xBFk,행성,惑星\n", {{"k", "행성", "惑星"}}},
         {"blank lines are not rows", "a\n\n\r\nb\n", {{"a"}, {"b"}}},
@@ -41,6 +44,29 @@ TEST(CsvReader, ReadsWhatSpreadsheetsWrite) {
         csv::Document d = csv::parse(c.text);
         EXPECT_TRUE(d.problems.empty()) << c.name << ": " << (d.problems.empty() ? "" : d.problems[0].message);
         EXPECT_EQ(cellsOf(d), c.cells) << c.name;
+    }
+}
+
+// Every cell written back fully quoted reads as the same cells (what the fuzz target
+// checks); these inputs once broke that.
+TEST(CsvReader, QuotedCellsWrittenBackReadTheSame) {
+    auto quoted = [](const csv::Document& d) {
+        std::string out;
+        for (const csv::Row& r : d.rows) {
+            for (size_t i = 0; i < r.cells.size(); ++i) {
+                out += i ? ",\"" : "\"";
+                for (char c : r.cells[i]) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+                out += '"';
+            }
+            out += '\n';
+        }
+        return out;
+    };
+    for (std::string in : {std::string("\"\r\r\n\""), std::string("k,\"a\r\"\r\n\rb\n"), std::string("x\ry,\"\r\"")}) {
+        csv::Document first = csv::parse(in);
+        csv::Document back = csv::parse(quoted(first));
+        EXPECT_TRUE(back.problems.empty()) << in;
+        EXPECT_EQ(cellsOf(back), cellsOf(first)) << in;
     }
 }
 

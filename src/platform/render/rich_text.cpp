@@ -175,9 +175,15 @@ std::string stripRichText(std::string_view text) {
 }
 
 std::string richTextPrefix(std::string_view text, size_t visible) {
+    // Characters are counted in the text as shown, with the tags taken out: bytes on
+    // both sides of a tag may join into one character there (or a broken sequence
+    // may split), so counting them between the tags would disagree with what is drawn.
+    const std::string shownText = stripRichText(text);
+    size_t budget = 0;  // bytes of shown text that make up the first `visible` characters
+    for (size_t n = 0; n < visible && budget < shownText.size(); ++n) utf8::next(shownText, budget);
     std::string out;
     std::vector<std::string> open;  // closing tags owed
-    size_t shown = 0;
+    size_t shown = 0;               // bytes of shown text copied so far
     for (size_t i = 0; i < text.size();) {
         if (text[i] == '<') {
             size_t close = text.find('>', i + 1);
@@ -209,10 +215,9 @@ std::string richTextPrefix(std::string_view text, size_t visible) {
                 }
             }
         }
-        if (shown >= visible) break;
-        size_t start = i;
-        utf8::next(text, i);
-        out.append(text.substr(start, i - start));
+        if (shown >= budget) break;
+        out.push_back(text[i]);
+        ++i;
         ++shown;
     }
     for (size_t k = open.size(); k-- > 0;) out += "</" + open[k] + ">";

@@ -7,6 +7,7 @@
 #include "platform/render/text_layout.h"
 #include "platform/render/text_mesh.h"
 #include "platform/render/ui_graphics.h"
+#include "platform/render/utf8.h"
 
 #include <set>
 
@@ -85,6 +86,18 @@ TEST(RichText, PrefixKeepsTagsWholeAndClosesThem) {
     for (const char* in : {"ab</b>cd", "<b>a</i>b</b>c", "color=#f00>r</color> <b>b</b>"})
         for (size_t n = 0; n < 30; ++n)
             EXPECT_LE(stripRichText(richTextPrefix(in, n)).size(), n) << in << " / " << n;
+    // Broken UTF-8 around tags: the bytes on both sides of a tag join into one shown
+    // character, so a prefix counts characters in the shown text, not between tags.
+    for (std::string_view in : {std::string_view("\xee\xb8<i>\x92\xee\xb8<i>\x92"), std::string_view("\xe6<b>\x97</b>\xa5x"),
+                                std::string_view("<i>\xe6\x97</i>\xa5\xe6")}) {
+        const std::string whole = stripRichText(in);
+        const size_t chars = utf8::length(whole);
+        for (size_t n = 0; n <= chars + 2; ++n) {
+            const std::string shown = stripRichText(richTextPrefix(in, n));
+            EXPECT_EQ(utf8::length(shown), std::min(n, chars)) << n;
+            EXPECT_EQ(whole.compare(0, shown.size(), shown), 0) << "a prefix shows the start of the text, " << n;
+        }
+    }
 }
 
 TEST(Fonts, EachScriptHasItsOwnInstalledFamily) {
