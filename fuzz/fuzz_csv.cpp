@@ -1,5 +1,6 @@
 // The string table is a file a player or translator may edit: any bytes must read
 // without a crash, and every row the reader keeps must survive being written back.
+// Seed corpus: tests/data/text/fuzz_corpus_csv.
 #include "text/CsvReader.h"
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Interface texts come from the string table, which players may edit: any bytes must
 // parse as rich text without a crash, and the parse must agree with itself.
+// Seed corpus: tests/data/text/fuzz_corpus_rich_text.
 #include "platform/render/rich_text.h"
 #include "platform/render/utf8.h"
 
