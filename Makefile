@@ -52,15 +52,17 @@ install: release
 		gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor" 2>/dev/null || true; \
 	fi
 
-# Removes what the last `make install` put down (its list is in the build tree).
+# Removes what the last `make install` put down (its list is in the build tree). The list
+# holds the paths without DESTDIR: give the same DESTDIR as to make install.
 uninstall:
 	@[ -f $(RELEASE)/install_manifest.txt ] || { echo "nothing installed from $(RELEASE)"; exit 1; }
-	xargs -d '\n' rm -f < $(RELEASE)/install_manifest.txt
+	sed 's|^|$(DESTDIR)|' $(RELEASE)/install_manifest.txt | xargs -d '\n' rm -f
 
 # The Debian package, from a Release tree of its own with the prefix /usr:
 # build/package/vorlo_VERSION_ARCH.deb (install it with apt install ./build/package/vorlo_*.deb).
 package: deps
-	cmake -S . -B $(PACKAGE) -DCMAKE_BUILD_TYPE=Release -DVORLO_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake -S . -B $(PACKAGE) -DCMAKE_BUILD_TYPE=Release -DVORLO_TESTS=OFF -DVORLO_INSTALLED_ONLY=ON \
+		-DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	cmake --build $(PACKAGE) -j $(JOBS)
 	cd $(PACKAGE) && cpack -G DEB
 	@ls $(PACKAGE)/*.deb

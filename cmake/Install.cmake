@@ -12,8 +12,15 @@ include(GNUInstallDirs)
 
 set(VORLO_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/vorlo")
 file(RELATIVE_PATH vorlo_data_from_bin "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${VORLO_INSTALL_DATADIR}")
+# A package build's program reads its data only beside itself, never from this tree.
+option(VORLO_INSTALLED_ONLY "The program finds its data only where it is installed (package builds)" OFF)
+if(VORLO_INSTALLED_ONLY)
+  set(vorlo_installed_only 1)
+else()
+  set(vorlo_installed_only 0)
+endif()
 set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/core/DataFolders.cpp" APPEND PROPERTY
-  COMPILE_DEFINITIONS VORLO_INSTALL_DATA_RELATIVE="${vorlo_data_from_bin}")
+  COMPILE_DEFINITIONS VORLO_INSTALL_DATA_RELATIVE="${vorlo_data_from_bin}" VORLO_INSTALLED_ONLY=${vorlo_installed_only})
 target_compile_definitions(vorlo PRIVATE VORLO_VERSION="${PROJECT_VERSION}")
 
 install(TARGETS vorlo RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
