@@ -5,6 +5,8 @@
 #include "platform/render/sprite.h"
 #include "platform/time.h"
 
+#include <cmath>
+
 float scrCalibrax::GetOffset(double anglerad, float bpm) { return CalibrationMeasurement::GetOffset(anglerad, bpm); }
 
 void scrCalibrax::awake() {
@@ -50,4 +52,9 @@ void scrCalibrationLine::FadeIn() {
     engine::tween::to([s] { return s->color.a; }, [s](float a) { s->color.a = a; }, 1.f, 0.6, "Linear", &gameObject());
 }
 
-void scrCalibrationRing::update() { gameObject().localRotation -= 0.5f; }
+void scrCalibrationRing::update() {
+    // By time, not by frame: a fixed step per frame spins four times as fast at 240 Hz.
+    // Kept within one turn so the angle never loses precision in a long stay.
+    float r = gameObject().localRotation - DegreesPerSecond * float(engine::Time::deltaTime);
+    gameObject().localRotation = std::fmod(r, 360.f);
+}

@@ -35,8 +35,10 @@ public:
     void FadeIn();
 };
 
-/// Turns by −0.5 degrees every frame.
+/// Turns slowly clockwise at a steady pace, whatever the frame rate.
 class scrCalibrationRing : public engine::Component {
 public:
+    /// Half a degree per frame at 60 frames a second.
+    static constexpr float DegreesPerSecond = 30.f;
     void update() override;
 };

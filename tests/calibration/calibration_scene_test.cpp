@@ -5,6 +5,7 @@
 
 #include "calibration/CalibrationScene.h"
 #include "calibration/scrCalibrationPlanet.h"
+#include "calibration/scrCalibrax.h"
 #include "core/PlayEffects.h"
 #include "platform/files.h"
 #include "platform/render/renderer.h"
@@ -136,6 +137,19 @@ TEST_F(CalibrationRun, TheMeasureDoesNotDependOnTheFrameRate) {
     for (float m : measured) EXPECT_NEAR(m, 0.043, 0.0005);
     EXPECT_NEAR(measured[1], measured[0], 0.0002) << "37 fps measures what 60 fps does";
     EXPECT_NEAR(measured[2], measured[0], 0.0002);
+}
+
+TEST_F(CalibrationRun, TheRingTurnsAtTheSamePaceAtAnyFrameRate) {
+    for (int fps : {60, 240}) {
+        start(fps);
+        openPlain();
+        auto* ring = h->engine().activeScene()->findComponent<scrCalibrationRing>();
+        ASSERT_NE(ring, nullptr);
+        const float before = ring->gameObject().localRotation;
+        h->frames(2 * fps);  // two seconds
+        const float turned = ring->gameObject().localRotation - before;
+        EXPECT_NEAR(turned, -2 * scrCalibrationRing::DegreesPerSecond, 0.5f) << fps << " fps: clockwise, 30 degrees a second";
+    }
 }
 
 TEST_F(CalibrationRun, PressesOnTheBeatMeasureZeroNotHalfABeat) {
