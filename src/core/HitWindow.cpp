@@ -21,6 +21,10 @@ HitWindow HitWindow::For(float bpmTimesSpeed, float pitch, bool perfectOnly) {
     return h;
 }
 
+float HitWindow::ClampCountedMargin(float degrees) {
+    return std::clamp(degrees, kMinCountedDegrees, kMaxCountedDegrees);
+}
+
 double HitWindow::SignedErrorDegrees(double angle, double target, bool isCW) {
     return (angle - target) * (isCW ? 1.0 : -1.0) * double(scrMisc::RAD2DEG);
 }

@@ -20,6 +20,12 @@ struct HitWindow {
     /// speed 1) before the late miss, so the rounding of a floor's entry time in
     /// single precision can never let the miss come first.
     static constexpr double kMaxAcceptDegrees = 162.0;
+    /// Range of a custom counted margin (the difficulty setting): from a hair-thin
+    /// window up to the widest acceptance.
+    static constexpr float kMinCountedDegrees = 6.f;
+    static constexpr float kMaxCountedDegrees = float(kMaxAcceptDegrees);
+    /// `degrees` brought into that range.
+    static float ClampCountedMargin(float degrees);
 
     float counted = 60, perfect = 45, pure = 30;  ///< judgment thresholds, degrees
     double accept = 60;                           ///< acceptance half-width, degrees

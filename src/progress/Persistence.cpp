@@ -1,6 +1,7 @@
 #include "progress/Persistence.h"
 
 #include "core/GameConstants.h"
+#include "core/HitWindow.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -308,7 +309,14 @@ void Persistence::SaveVisualOffset(float s) {
     store().flush();
 }
 
-float Persistence::GetDifficulty() { return readFloat(keyDifficulty, defaultDifficulty); }
+float Persistence::GetDifficulty() {
+    const float saved = readFloat(keyDifficulty, defaultDifficulty);
+    const float margin = HitWindow::ClampCountedMargin(saved);
+    if (margin != saved)
+        engine::log::warningf("Saved hit margin {} lies outside {} to {} degrees; using {}", saved,
+                              HitWindow::kMinCountedDegrees, HitWindow::kMaxCountedDegrees, margin);
+    return margin;
+}
 
 void Persistence::SaveDifficulty(float degrees) {
     if (!std::isfinite(degrees)) {

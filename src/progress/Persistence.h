@@ -163,6 +163,8 @@ public:
     static void SaveOffset(float seconds);
     /// Stores the visual offset and flushes (nothing reads it back).
     static void SaveVisualOffset(float seconds);
+    /// The custom hit margin in degrees, within HitWindow's counted range (a stored
+    /// value outside it is brought in, with a warning).
     static float GetDifficulty();
     /// Stores the custom hit margin and flushes.
     static void SaveDifficulty(float degrees);
