@@ -165,6 +165,13 @@ void BuildPlayHud(engine::Scene& scene) {
     debug.gameObject().name = "txtDebug";
     debug.gameObject().addComponent<scrDebugHUDText>().text = &debug;
 
+    // Under the caption: the input offset for a moment after [ or ] changes it.
+    engine::UIText& offset =
+        MenuArt::text(canvas, "", Anchor::Top, {0, -84}, {700, 36}, 24, engine::TextAnchor::MiddleCenter);
+    offset.color = MenuArt::kText.withAlpha(0.8f);
+    offset.gameObject().name = "txtOffset";
+
+    ui->txtOffset = &offset;
     ui->txtCountdown = &countdown;
     ui->txtCongrats = &congrats;
     ui->txtPercent = &percent;

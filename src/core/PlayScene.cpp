@@ -3,9 +3,11 @@
 #include "audio/AudioManager.h"
 #include "audio/KrAudioSource.h"
 #include "core/PlayEffects.h"
+#include "core/PlayServices.h"
 #include "core/scrConductor.h"
 #include "core/scrDebugHUDMessage.h"
 #include "core/scrPlanet.h"
+#include "fx/scrTypedLetter.h"
 #include "level/EventsToFloors.h"
 #include "level/LevelData.h"
 #include "level/LevelHost.h"
@@ -80,6 +82,13 @@ void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRu
         return c ? c->beatNumber : 0;
     };
     host.prefInt = [](std::string_view key, int fallback) { return engine::Preferences::instance().getInt(key, fallback); };
+    // Typing mode: what was typed as the planet landed stands on the floor.
+    host.lettersTypedThisFrame = [] { return PlayServices::LettersTypedThisFrame(); };
+    host.spawnTypedLetters = [](scrFloor& floor, const std::string& letters) {
+        if (letters.find_first_not_of(" \t\r\n") == std::string::npos) return;  // nothing to show
+        engine::GameObject& o = floor.gameObject();
+        scrTypedLetter::Spawn(o.scene(), o.position(), o.rotation(), letters);
+    };
 
     // The song clock first: everything else reads it.
     engine::GameObject& condObj = scene.createObject("Conductor");

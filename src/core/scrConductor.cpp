@@ -8,13 +8,18 @@
 #include "level/LevelHost.h"
 #include "level/scrFloor.h"
 #include "level/scrLevelMaker.h"
+#include "menus/scrUIController.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/render/ui_graphics.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "progress/Persistence.h"
+#include "text/KrString.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -56,7 +61,10 @@ void scrConductor::start() {
     crotchet = crotchetAtStart = double(60.f / bpm);
     takeSources();
     nextBeatTime = nextBarTime = 0;
-    if (auto& set = ConductorHost::current().setOffsetText) set("");
+    // Taken here rather than on awake: the scene's interface is built after the
+    // conductor, so on awake it does not exist yet.
+    if (scrUIController* ui = scrUIController::instance(); ui && &ui->scene() == &scene()) txtOffset = ui->txtOffset;
+    clearOffsetText();
     readClock();
 }
 
@@ -141,10 +149,13 @@ void scrConductor::update() {
             changed = true;
         }
         const ConductorHost& host = ConductorHost::current();
-        if (changed && host.controllerExists && host.controllerExists() && host.controllerPaused &&
-            host.controllerPaused() && host.refreshPauseOffsetLabel)
-            host.refreshPauseOffsetLabel();
+        const bool paused = host.controllerExists && host.controllerExists() && host.controllerPaused &&
+                            host.controllerPaused();
+        if (changed && paused && host.refreshPauseOffsetLabel) host.refreshPauseOffsetLabel();
+        // During play the menu's label is hidden: the offset shows on the play screen.
+        if (changed && !paused) showOffset();
     }
+    if (offsetClearAt_ >= 0 && engine::Time::unscaledTime >= offsetClearAt_) clearOffsetText();
 
     if (getSpectrum && !GCS::lofiVersion && song && song->existingVoice())
         if (engine::AudioEngine* audio = engine::AudioEngine::current())
@@ -292,7 +303,7 @@ void scrConductor::Rewind() {
     lastHit = 0;
     dspTimeSong = 0;
     hitsound_offset = 0.01f;
-    if (auto& set = ConductorHost::current().setOffsetText) set("");
+    clearOffsetText();
     readClock();
 }
 
@@ -316,6 +327,17 @@ void scrConductor::ReduceVisualOffset() {
 void scrConductor::IncreaseVisualOffset() {
     calibration_v += 0.01f;
     SaveVisualOffset(calibration_v);
+}
+
+void scrConductor::showOffset() {
+    if (!txtOffset) return;
+    txtOffset->text = fmt::format("{}: {:.2f}", KrString::Get("pauseMenu.settings.inputOffset"), calibration_i);
+    offsetClearAt_ = engine::Time::unscaledTime + OffsetShownFor;
+}
+
+void scrConductor::clearOffsetText() {
+    offsetClearAt_ = -1;
+    if (txtOffset) txtOffset->text.clear();
 }
 
 void scrConductor::SaveOffset(float offset) { Persistence::SaveOffset(offset); }

@@ -26,6 +26,9 @@
 #include <vector>
 
 class scrFloor;
+namespace engine {
+class UIText;
+}
 
 /// What the conductor asks of the scene's play controller, editor, interface
 /// controller, debug message line and pause menu.
@@ -40,8 +43,6 @@ struct ConductorHost {
     std::function<void()> refreshPauseOffsetLabel;
     /// scrDebugHUDMessage.Log.
     std::function<void(std::string_view)> debugMessage;
-    /// The interface controller's offset text; the conductor clears it at start.
-    std::function<void(std::string_view)> setOffsetText;
 
     static ConductorHost& current();
     static void reset() { current() = ConductorHost{}; }
@@ -86,6 +87,12 @@ public:
     float hitsound_offset = 0.01f;
     bool forceHitSounds = false;
     bool separateCountdownTime = false;
+
+    /// The interface controller's offset text (null without one): cleared at start,
+    /// it shows the input offset for a moment after [ or ] changes it during play.
+    engine::UIText* txtOffset = nullptr;
+    /// Seconds the offset stays on screen after a change.
+    static constexpr double OffsetShownFor = 2.0;
 
     // --- Spectrum
     std::array<float, 1024> _spectrum{};
@@ -151,7 +158,10 @@ private:
     void readClock();
     void takeSources();
     void say(std::string_view debugText) const;
+    void showOffset();
+    void clearOffsetText();
 
     engine::RoutineHandle songStart_;
     engine::RoutineHandle songStartedWatch_;
+    double offsetClearAt_ = -1;  ///< unscaled time at which the shown offset clears
 };

@@ -8,6 +8,7 @@
 #include "input/KrInput.h"
 #include "core/LevelFlow.h"
 #include "core/PlayEffects.h"
+#include "core/PlayServices.h"
 #include "core/scrConductor.h"
 #include "core/scrDebugHUDMessage.h"
 #include "core/scrMisc.h"
@@ -43,6 +44,7 @@ void scrController::awake() {
     ch.controllerExists = [] { return scrController::instance() != nullptr; };
     ch.controllerPaused = [] { return scrController::instance() && scrController::instance()->paused; };
     ch.debugMessage = [](std::string_view m) { scrDebugHUDMessage::Log(m); };
+    PlayServices::Install(*this);
     levelName = scene().name();
     if (GCS::turnOnBenchmarkMode) {
         benchmarkMode = true;
@@ -55,6 +57,7 @@ void scrController::awake() {
 }
 
 void scrController::onDestroy() {
+    PlayServices::Remove(*this);
     if (instance_ == this) instance_ = nullptr;
 }
 

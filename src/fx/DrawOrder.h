@@ -8,6 +8,7 @@
 namespace DrawOrder {
 inline constexpr int Background = -2'000'000;
 inline constexpr int BackgroundFront = -1'900'000;
+inline constexpr int TypedLetter = 30'000'000;
 inline constexpr int PlanetTrail = 40'000'000;
 inline constexpr int Planet = 41'000'000;
 inline constexpr int PlanetFront = 42'000'000;
