@@ -144,16 +144,71 @@ bool Host::setWindowSize(int w, int h) {
     return aw == w && ah == h;
 }
 
+namespace {
+
+int displayIndexOf(SDL_Window* window) {
+    int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    return display < 0 ? 0 : display;
+}
+
+// Pixels per unit of the driver's display modes. Most drivers give pixels; some give
+// points on a high-DPI screen, which shows as a desktop mode as large as the display's
+// bounds (always points) while the window has more pixels than points.
+float modeUnitInPixels(SDL_Window* window, float pixelScale) {
+    if (std::fabs(pixelScale - 1) < 0.01f) return 1;
+    const int display = displayIndexOf(window);
+    SDL_DisplayMode desktop{};
+    SDL_Rect bounds{};
+    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return 1;
+    return desktop.w == bounds.w && desktop.h == bounds.h ? pixelScale : 1;
+}
+
+SDL_DisplayMode inPixels(SDL_DisplayMode m, float unit) {
+    m.w = int(std::lround(float(m.w) * unit));
+    m.h = int(std::lround(float(m.h) * unit));
+    return m;
+}
+
+}  // namespace
+
 std::vector<SDL_DisplayMode> Host::displayModes() const {
+    if (config_.headless && !config_.displayModes.empty()) return config_.displayModes;
     std::vector<SDL_DisplayMode> modes;
-    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
-    if (display < 0) display = 0;
+    const int display = displayIndexOf(window_);
+    const float unit = modeUnitInPixels(window_, pixelScale());
     int n = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < n; ++i) {
         SDL_DisplayMode m;
-        if (SDL_GetDisplayMode(display, i, &m) == 0) modes.push_back(m);
+        if (SDL_GetDisplayMode(display, i, &m) == 0) modes.push_back(inPixels(m, unit));
     }
     return modes;
+}
+
+bool Host::setExclusiveFullscreen(const SDL_DisplayMode& pixels) {
+    if (config_.headless) {
+        config_.fullscreen = true;
+        return setWindowSize(int(std::lround(float(pixels.w) / config_.pixelScale)),
+                             int(std::lround(float(pixels.h) / config_.pixelScale)));
+    }
+    const float unit = modeUnitInPixels(window_, pixelScale());
+    SDL_DisplayMode want = pixels;
+    want.w = int(std::lround(float(pixels.w) / unit));
+    want.h = int(std::lround(float(pixels.h) / unit));
+    SDL_DisplayMode got{};
+    if (!SDL_GetClosestDisplayMode(displayIndexOf(window_), &want, &got) || got.w != want.w || got.h != want.h ||
+        SDL_SetWindowDisplayMode(window_, &got) != 0 || SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return false;
+    }
+    return true;
+}
+
+SDL_DisplayMode Host::desktopMode() const {
+    if (config_.headless && !config_.displayModes.empty()) return config_.displayModes.front();
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(displayIndexOf(window_), &m) == 0) return inPixels(m, modeUnitInPixels(window_, pixelScale()));
+    const SDL_Point d = drawableSize();
+    return SDL_DisplayMode{SDL_PIXELFORMAT_UNKNOWN, d.x, d.y, 60, nullptr};
 }
 
 void Host::pushScriptedEvent(const SDL_Event& e, double stamp) {

@@ -32,6 +32,9 @@ struct HostConfig {
     std::vector<std::pair<uint64_t, std::string>> screenshots;
     int width = 1280, height = 720;  ///< window size in points
     float pixelScale = 1;         ///< headless: pixels per point (2 simulates a high-DPI screen)
+    /// Headless: the display's modes in pixels, largest first, the first being the
+    /// desktop's (empty: the video driver's own).
+    std::vector<SDL_DisplayMode> displayModes;
     std::string title = "Vorlo";
     bool fullscreen = false;
 };
@@ -78,8 +81,13 @@ public:
     bool fullscreen() const;
     /// Resizes the window (points). Returns false when the display refuses.
     bool setWindowSize(int w, int h);
-    /// The display's modes (width, height, refresh), largest first.
+    /// The display's modes (width, height in pixels, refresh), largest first.
     std::vector<SDL_DisplayMode> displayModes() const;
+    /// The display's desktop mode, in pixels.
+    SDL_DisplayMode desktopMode() const;
+    /// Exclusive full screen at one of the display's modes (pixels). When the display
+    /// refuses, the window is full screen at the desktop's mode and false is returned.
+    bool setExclusiveFullscreen(const SDL_DisplayMode& pixels);
 
     /// Queues an event for the headless host to deliver at host time `stamp`
     /// (delivered in the first frame whose start is at or after it).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -20,11 +21,6 @@ PauseMenuScreen& installed() {
 }
 
 PauseScreenMode fromSdl(const SDL_DisplayMode& m) { return {m.w, m.h, m.refresh_rate}; }
-
-int displayOf(engine::Host* h) {
-    int d = h && h->window() ? SDL_GetWindowDisplayIndex(h->window()) : 0;
-    return d < 0 ? 0 : d;
-}
 
 bool parseInt(std::string_view s, int& out) {
     if (s.empty()) return false;
@@ -40,6 +36,9 @@ void PauseMenuScreen::reset() { installed() = forHost(); }
 
 PauseMenuScreen PauseMenuScreen::forHost(engine::Host* fixed) {
     auto host = [fixed] { return fixed ? fixed : engine::Host::current(); };
+    // Everything here is in pixels, as the display's modes are: a window of 1280 × 720
+    // points on a 2× screen is the mode 2560 × 1440, and choosing 1920 × 1080 gives a
+    // window of 960 × 540 points.
     PauseMenuScreen s;
     s.modes = [host] {
         std::vector<PauseScreenMode> out;
@@ -48,19 +47,16 @@ PauseMenuScreen PauseMenuScreen::forHost(engine::Host* fixed) {
         return out;
     };
     s.native = [host] {
-        SDL_DisplayMode m{};
-        engine::Host* h = host();
-        if (h && SDL_GetDesktopDisplayMode(displayOf(h), &m) == 0) return fromSdl(m);
-        if (h) return PauseScreenMode{h->config().width, h->config().height, 60};
+        if (engine::Host* h = host()) return fromSdl(h->desktopMode());
         return PauseScreenMode{1280, 720, 60};
     };
     s.current = [host, native = s.native] {
         engine::Host* h = host();
         if (!h) return PauseScreenMode{1280, 720, 60};
-        SDL_Point size = h->windowSize();
+        SDL_Point size = h->drawableSize();
         int refresh = 0;
         SDL_DisplayMode m{};
-        if (h->window() && SDL_GetWindowDisplayMode(h->window(), &m) == 0) refresh = m.refresh_rate;
+        if (!h->headless() && h->window() && SDL_GetWindowDisplayMode(h->window(), &m) == 0) refresh = m.refresh_rate;
         if (refresh <= 0) refresh = native().refreshRate;
         return PauseScreenMode{size.x, size.y, refresh > 0 ? refresh : 60};
     };
@@ -74,19 +70,11 @@ PauseMenuScreen PauseMenuScreen::forHost(engine::Host* fixed) {
     s.setResolution = [host](const PauseScreenMode& mode, bool fullscreen) {
         engine::Host* h = host();
         if (!h) return false;
-        if (!fullscreen || h->headless()) return h->setWindowSize(mode.width, mode.height);
-        // In full screen the display itself changes mode: exclusive full screen at the
-        // chosen mode; when the display refuses, back to full screen at the desktop's.
-        SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, mode.width, mode.height, mode.refreshRate, nullptr};
-        SDL_DisplayMode got{};
-        if (!SDL_GetClosestDisplayMode(displayOf(h), &want, &got) || got.w != mode.width || got.h != mode.height)
-            return false;
-        if (SDL_SetWindowDisplayMode(h->window(), &got) != 0 ||
-            SDL_SetWindowFullscreen(h->window(), SDL_WINDOW_FULLSCREEN) != 0) {
-            SDL_SetWindowFullscreen(h->window(), SDL_WINDOW_FULLSCREEN_DESKTOP);
-            return false;
-        }
-        return true;
+        // In full screen the display itself changes mode; in a window, the window's
+        // points are the mode's pixels over the screen's pixels per point.
+        if (fullscreen) return h->setExclusiveFullscreen({SDL_PIXELFORMAT_UNKNOWN, mode.width, mode.height, mode.refreshRate, nullptr});
+        const float scale = h->pixelScale() > 0 ? h->pixelScale() : 1;
+        return h->setWindowSize(int(std::lround(float(mode.width) / scale)), int(std::lround(float(mode.height) / scale)));
     };
     return s;
 }

@@ -4,7 +4,7 @@
 //
 // The chosen window mode is kept across runs, so the game starts as the player left
 // it, under Persistence::keyWindowFullscreen ("windowFullscreen", 1 or 0) and
-// Persistence::keyWindowResolution ("windowResolution", e.g. "1600x900@60").
+// Persistence::keyWindowResolution ("windowResolution", in pixels, e.g. "1600x900@60").
 #pragma once
 
 #include <functional>
@@ -23,9 +23,11 @@ struct PauseScreenMode {
 };
 
 struct PauseMenuScreen {
+    // Every size here is in pixels, the display modes' unit (the window's points times
+    // the screen's pixels per point).
     /// The display's modes, largest first.
     std::function<std::vector<PauseScreenMode>()> modes;
-    /// The window's size (points) and the refresh rate it is shown at.
+    /// The window's size and the refresh rate it is shown at.
     std::function<PauseScreenMode()> current;
     /// The display's own (desktop) mode.
     std::function<PauseScreenMode()> native;

@@ -116,8 +116,9 @@ protected:
     virtual void onRenderer() {}
 
     /// Starts afresh on a window of `width` × `height` points (`pixelScale` pixels
-    /// each), keeping the store and the renderer if there was one.
-    void useWindow(int width, int height, float pixelScale = 1) {
+    /// each) on a display of `modes` (pixels; empty: the video driver's), keeping the
+    /// store and the renderer if there was one.
+    void useWindow(int width, int height, float pixelScale = 1, std::vector<SDL_DisplayMode> modes = {}) {
         const bool drawing = renderer != nullptr;
         renderer.reset();
         harness.reset();
@@ -125,6 +126,7 @@ protected:
         hc.width = width;
         hc.height = height;
         hc.pixelScale = pixelScale;
+        hc.displayModes = std::move(modes);
         harness = std::make_unique<playtest::PlayHarness>(60, hc);
         openStore();
         if (drawing) withRenderer();

@@ -364,3 +364,35 @@ TEST_F(PauseMenuTest, ClosingTheSettingsWritesNoLanguageThePlayerDidNotChoose) {
     store->flush();
     EXPECT_EQ(onDisk("language"), "English");
 }
+
+TEST_F(PauseMenuTest, OnATwiceDenseScreenTheResolutionsAndTheWindowAreAllInPixels) {
+    auto mode = [](int w, int h) { return SDL_DisplayMode{SDL_PIXELFORMAT_UNKNOWN, w, h, 60, nullptr}; };
+    // A 4K screen at two pixels per point, and a window of 1280 × 720 points on it.
+    useWindow(1280, 720, 2, {mode(3840, 2160), mode(2560, 1440), mode(1920, 1080), mode(1280, 720)});
+    PauseMenuScreen::set(PauseMenuScreen::forHost());  // the host's own display, not the fake
+    play("1-1");
+    pause();
+    openSettings();
+    focusEntry("resolution");
+    EXPECT_EQ(value(Setting::Resolution), "2560x1440 60hz") << "the window as the display's modes count it";
+    EXPECT_EQ(menu().GetCurrentResolutionPercent(), 67) << "2560 of the display's 3840 pixels";
+
+    key(SDLK_RIGHT);
+    EXPECT_EQ(value(Setting::Resolution), "1920x1080 60hz") << "the next mode from the window's own";
+    key(SDLK_RETURN);
+    const SDL_Point pixels = harness->host().drawableSize(), points = harness->host().windowSize();
+    EXPECT_EQ(pixels.x, 1920);
+    EXPECT_EQ(pixels.y, 1080) << "the chosen mode is the window's size on the screen";
+    EXPECT_EQ(points.x, 960);
+    EXPECT_EQ(points.y, 540);
+    EXPECT_EQ(store->getString(Persistence::keyWindowResolution), "1920x1080@60");
+
+    // The next step starts from there, and a restart restores the same pixels.
+    key(SDLK_LEFT);
+    EXPECT_EQ(value(Setting::Resolution), "2560x1440 60hz");
+    PauseMenuScreen screen = PauseMenuScreen::forHost();
+    ASSERT_TRUE(harness->host().setWindowSize(1280, 720));
+    ASSERT_TRUE(RestoreSavedWindowMode(screen));
+    EXPECT_EQ(harness->host().drawableSize().x, 1920);
+    EXPECT_EQ(harness->host().windowSize().x, 960);
+}
