@@ -4,6 +4,7 @@
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "core/scrDebugHUDMessage.h"
+#include "core/scrPauseButton.h"
 #include "menus/MenuArt.h"
 #include "menus/scrUIController.h"
 #include "platform/ease.h"
@@ -170,6 +171,9 @@ void BuildPlayHud(engine::Scene& scene) {
         MenuArt::text(canvas, "", Anchor::Top, {0, -84}, {700, 36}, 24, engine::TextAnchor::MiddleCenter);
     offset.color = MenuArt::kText.withAlpha(0.8f);
     offset.gameObject().name = "txtOffset";
+
+    // Mouse and touch players pause here.
+    scrPauseButton::Create(canvas);
 
     ui->txtOffset = &offset;
     ui->txtCountdown = &countdown;

@@ -1,6 +1,7 @@
 // The heads-up texts of a play scene: the countdown before play ("get ready", 3, 2,
 // 1, go), the congratulation and completion texts after a run, the hint of what to
-// do after a failed run, and the fading debug message line.
+// do after a failed run, the fading debug message line, and the on-screen pause
+// button (scrPauseButton.h).
 //
 // scrCountdown decides the countdown text every frame from the controller's state
 // and the conductor's beat; scrPercentageComplete the completion text. BuildPlayHud

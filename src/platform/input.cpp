@@ -77,9 +77,13 @@ void Input::handleEvent(const SDL_Event& e, double stamp) {
                                                           : TouchPhase::Moved;
             if (it == touches_.end()) {
                 touches_.push_back(Touch{e.tfinger.fingerId, phase, p, stamp});
+            } else if (it->phase == TouchPhase::Began) {
+                // A touch that began this frame reports Began, at the moment it began,
+                // even when it moved or lifted again within the frame (a quick tap).
+                if (phase != TouchPhase::Moved) it->lifted = true;
+                it->position = p;
             } else {
-                // A touch that began and moved in one frame still reports Began.
-                if (!(it->phase == TouchPhase::Began && phase == TouchPhase::Moved)) it->phase = phase;
+                it->phase = phase;
                 it->position = p;
                 it->stamp = stamp;
             }
@@ -118,7 +122,7 @@ void Input::endFrame() {
     mouseMoved_ = false;
     text_.clear();
     std::erase_if(touches_, [](const Touch& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled || t.lifted;
     });
     for (auto& t : touches_) t.phase = TouchPhase::Stationary;
 }

@@ -23,6 +23,8 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
     Vec2 position;  ///< window pixels, origin top-left
     double stamp = 0;
+    /// Lifted in the frame it began: reported as Began that frame, gone the next.
+    bool lifted = false;
 };
 
 /// One key or mouse button that went down, in the order seen.

@@ -157,6 +157,19 @@ TEST(Input, TouchesGoThroughBeganMovedStationaryEnded) {
     EXPECT_EQ(in.touches()[0].fingerId, 8);
 }
 
+TEST(Input, ATapLiftedWithinItsFirstFrameStillBeganThere) {
+    Input in;
+    in.setWindowSize(1000, 500);
+    in.handleEvent(finger(SDL_FINGERDOWN, 4, 0.2f, 0.4f), 5.0);
+    in.handleEvent(finger(SDL_FINGERMOTION, 4, 0.21f, 0.4f), 5.002);
+    in.handleEvent(finger(SDL_FINGERUP, 4, 0.21f, 0.4f), 5.004);
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began) << "a quick tap is a tap";
+    EXPECT_DOUBLE_EQ(in.touches()[0].stamp, 5.0) << "stamped when the finger came down";
+    in.endFrame();
+    EXPECT_EQ(in.touchCount(), 0) << "and gone the frame after";
+}
+
 TEST(Input, LosingFocusReleasesEverythingHeld) {
     Input in;
     in.handleEvent(key(SDL_KEYDOWN, SDLK_j), 0);

@@ -80,6 +80,7 @@ protected:
 
 TEST_F(PauseMenuPicture, TheBackdropIsABlurredStillTakenFromTheFirstFrameAfterThePause) {
     playFirstLevel();
+    save("game");  // the game as it plays, its pause button at the top right
     const double sharpGame = sharpness(shrink(last, TakeScreenshot::bufferWidth, TakeScreenshot::bufferHeight));
     harness->keyAt(harness->host().now() + 1e-6, SDLK_ESCAPE);
     harness->frame();

@@ -2,6 +2,8 @@
 // confirming with the keys, and what each main button does.
 #include "pausemenu_fixture.h"
 
+#include "core/scrPauseButton.h"
+
 #include "platform/device.h"
 
 using Setting = PauseMenu::Setting;
@@ -424,4 +426,54 @@ TEST_F(PauseMenuTest, OnEveryWindowShapeTheMenuItsSettingsAndTheirInfoPanelsStay
         EXPECT_NEAR(still.w / still.h, 16.f / 9.f, 0.01f);
         EXPECT_TRUE(std::abs(still.w - w) < 1 || std::abs(still.h - h) < 1) << "it touches two sides of the window";
     }
+}
+
+TEST_F(PauseMenuTest, TheOnScreenPauseButtonPausesOnAClickOrATapAndIsNeverAPress) {
+    play("1-1");
+    ASSERT_TRUE(harness->runUntil([&] { return harness->ctrl().currentState == States::PlayerControl; }, 2000));
+    auto* button = harness->engine().activeScene()->findComponent<scrPauseButton>();
+    ASSERT_NE(button, nullptr);
+    harness->frame();
+    ASSERT_TRUE(button->shown());
+    const engine::Rect r = button->gameObject().getComponent<engine::RectTransform>()->screenRect();
+    const float side = 720 * 40.f / 200.f;
+    EXPECT_GT(r.x, 1280 - side) << "drawn inside the pause square";
+    EXPECT_LT(r.y + r.h, side);
+    EXPECT_LT(r.w, side / 2) << "and small beside it";
+    const engine::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+
+    // Hovering brightens it.
+    const float rest = button->frame->outlineColor.a;
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = int(centre.x);
+    move.motion.y = int(centre.y);
+    harness->host().pushScriptedEvent(move, harness->host().now() + 1e-6);
+    harness->frame();
+    EXPECT_GT(button->frame->outlineColor.a, rest);
+
+    const size_t presses = harness->ctrl().mistakesManager.hitMargins.size();
+    const int floor = harness->ctrl().currentSeqID;
+    auto resume = [&] {
+        key(SDLK_ESCAPE, 2);
+        ASSERT_FALSE(harness->ctrl().paused);
+        ASSERT_TRUE(button->shown()) << "back after the pause";
+    };
+    for (const char* how : {"tap", "click"}) {
+        SCOPED_TRACE(how);
+        if (std::string(how) == "tap") harness->tapAt(harness->host().now() + 1e-6, centre.x, centre.y);
+        else harness->clickAt(harness->host().now() + 1e-6, centre.x, centre.y);
+        harness->frames(2);
+        ASSERT_TRUE(harness->ctrl().paused);
+        EXPECT_TRUE(menu().showing());
+        EXPECT_FALSE(button->shown()) << "hidden under the menu";
+        EXPECT_EQ(harness->ctrl().mistakesManager.hitMargins.size(), presses) << "no press was judged";
+        EXPECT_EQ(harness->ctrl().currentSeqID, floor);
+        resume();
+    }
+    // A tap just left of the square is a press as any other.
+    harness->tapAt(harness->host().now() + 1e-6, 1280 - side - 3, 20);
+    harness->frames(2);
+    EXPECT_FALSE(harness->ctrl().paused);
+    EXPECT_EQ(harness->ctrl().mistakesManager.hitMargins.size(), presses + 1) << "judged";
 }
