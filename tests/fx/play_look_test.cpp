@@ -20,6 +20,18 @@ int shownTexts(HitMargin m) {
     return n;
 }
 
+/// Plays a short level into player control and waits for the failure bar to arm.
+bool playUntilTheBarIsArmed(PlayHarness& h) {
+    h.load(Level("RRRRRRRRRRRRRR", 100));
+    if (!h.untilScheduled()) return false;
+    if (!h.runUntil([&] { return h.ctrl().currentState == States::PlayerControl; }, 2000)) return false;
+    h.frames(70);
+    return true;
+}
+
+/// A press half a beat before the next floor: far outside the window.
+void pressHalfABeatEarly(PlayHarness& h) { h.pressAtSongTime(h.chosen().IdealHitTime() - h.cond().crotchet / 2); }
+
 }  // namespace
 
 TEST(PlayLookRun, AutoplayLightsThePathShowsPerfectTextsAndTheCameraFollowsAndTurns) {
@@ -62,13 +74,8 @@ TEST(PlayLookRun, AutoplayLightsThePathShowsPerfectTextsAndTheCameraFollowsAndTu
 
 TEST(PlayLookRun, ARejectedPressFillsTheBarAndFlashesRedAndAMissKillsBothPlanets) {
     PlayHarness h;
-    h.load(Level("RRRRRRRRRRRRRR", 100));
-    ASSERT_TRUE(h.untilScheduled());
-    // Wait for the bar to arm, then press half a beat early: far outside the window.
-    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentState == States::PlayerControl; }, 2000));
-    h.frames(70);
-    const double crotchet = h.cond().crotchet;
-    h.pressAtSongTime(h.chosen().IdealHitTime() - crotchet / 2);
+    ASSERT_TRUE(playUntilTheBarIsArmed(h));
+    pressHalfABeatEarly(h);
     ASSERT_TRUE(h.runUntil([&] { return !h.ctrl().mistakesManager.hitMargins.empty(); }, 600));
     EXPECT_EQ(h.ctrl().mistakesManager.hitMargins.back(), HitMargin::TooEarly);
     EXPECT_EQ(shownTexts(HitMargin::TooEarly), 1);
@@ -90,17 +97,13 @@ TEST(PlayLookRun, ARejectedPressFillsTheBarAndFlashesRedAndAMissKillsBothPlanets
 
 TEST(PlayLookRun, WithTheFlashSwitchOffARejectedPressStillDamagesAndMovesTheFadeButShowsNoRed) {
     PlayHarness h;
-    h.load(Level("RRRRRRRRRRRRRR", 100));
-    ASSERT_TRUE(h.untilScheduled());
-    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentState == States::PlayerControl; }, 2000));
-    h.frames(70);
+    ASSERT_TRUE(playUntilTheBarIsArmed(h));
     GCS::d_flash = false;
     // A slow fade towards black, as a floor effect starts one (it acts with the switch off).
     scrFlash::FlashReverse(engine::Color::black(), 40);
     h.frames(1);
     const float timerBefore = scrFlash::colortimer;
-    const double crotchet = h.cond().crotchet;
-    h.pressAtSongTime(h.chosen().IdealHitTime() - crotchet / 2);
+    pressHalfABeatEarly(h);
     ASSERT_TRUE(h.runUntil([&] { return !h.ctrl().mistakesManager.hitMargins.empty(); }, 600));
     EXPECT_EQ(h.ctrl().mistakesManager.hitMargins.back(), HitMargin::TooEarly);
     EXPECT_GT(scrFailBar::instance()->value, 0.4f) << "the rejected press damages as always";
