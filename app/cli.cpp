@@ -40,6 +40,8 @@ const char* usageText() {
            "  --press-times FILE             press at the song times (seconds) listed in FILE\n"
            "  --record-audio FILE.wav        record the whole mix of a headless run\n"
            "  --hitsounds                    play a kick on every floor\n"
+           "  --input-script FILE            feed the keys, text, mouse and touches of FILE (see README)\n"
+           "  --dialog-answer PATH|cancel    answer the next file dialog; may repeat\n"
            "  --size WxH                     window size in points (default 1280x720)\n"
            "  --pixel-scale S                headless pixels per point (2 = high-DPI)\n"
            "  --fullscreen                   start in full screen (F11 or Alt+Enter toggles)\n"
@@ -120,6 +122,15 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
             out.offsetMs = ms;
         } else if (a == "--press-times") {
             if (!value(a, out.pressTimesFile)) return false;
+        } else if (a == "--input-script") {
+            if (!value(a, out.inputScriptFile)) return false;
+        } else if (a == "--dialog-answer") {
+            if (!value(a, v)) return false;
+            if (v.empty()) {
+                error = "--dialog-answer needs a path, or cancel";
+                return false;
+            }
+            out.dialogAnswers.push_back(v);
         } else if (a == "--record-audio") {
             if (!value(a, out.recordAudio)) return false;
         } else {

@@ -29,6 +29,9 @@ struct CommandLine {
     std::string pressTimesFile;         ///< --press-times FILE
     std::string recordAudio;            ///< --record-audio FILE.wav
     bool hitsounds = false;
+    std::string inputScriptFile;        ///< --input-script FILE
+    /// --dialog-answer PATH|cancel, in order (may repeat).
+    std::vector<std::string> dialogAnswers;
     bool demo = false;                  ///< --demo: the engine demo scene
     bool help = false;
     bool version = false;               ///< --version

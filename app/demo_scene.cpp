@@ -1,7 +1,10 @@
 #include "demo_scene.h"
 
+#include "platform/dialogs.h"
 #include "platform/engine.h"
 #include "platform/host.h"
+#include "platform/input.h"
+#include "platform/log.h"
 #include "platform/tween.h"
 
 #include <cmath>
@@ -110,6 +113,18 @@ void build(engine::Scene& scene) {
 
 void registerDemoScene(engine::Engine& engine) {
     engine.registerScene("demo", [](engine::Scene& scene) { build(scene); });
+    // O shows the open dialog and logs the answer: the dialog service at work.
+    engine.addFrameCallback(engine::FramePhase::Early, [&engine]() {
+        engine::Scene* scene = engine.activeScene();
+        engine::Input* in = engine::Input::current();
+        if (!in || !scene || scene->name() != "demo" || !in->getKeyDown(SDLK_o) || engine::FileDialogs::isOpen()) return;
+        engine::FileDialogRequest request;
+        request.title = "Open a file";
+        engine::FileDialogs::show(request, [](const engine::FileDialogResult& r) {
+            if (r) engine::log::infof("demo: chose '{}'", *r);
+            else engine::log::info("demo: the dialog was cancelled");
+        });
+    });
     engine.addFrameCallback(engine::FramePhase::Render, [&engine]() {
         engine::Host* host = engine::Host::current();
         engine::Scene* scene = engine.activeScene();

@@ -11,10 +11,13 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/input.h"
+#include "platform/input_script.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -29,7 +32,7 @@ void openLogFile(const engine::files::Path& folder) {
 }
 
 // The engine demo scene (--demo): a window of tweened shapes and nothing of the game.
-int runDemo(const CommandLine& cmd) {
+int runDemo(const CommandLine& cmd, std::vector<engine::ScriptEvent> script) {
     engine::HostConfig hc;
     hc.headless = cmd.headless;
     hc.fps = cmd.fps;
@@ -48,6 +51,7 @@ int runDemo(const CommandLine& cmd) {
     engine::Preferences prefs(engine::Preferences::defaultFile());
     engine::Engine engine;
     engine::Input input;
+    host->scheduleInputScript(std::move(script));
     registerDemoScene(engine);
     engine.loadSceneNow("demo");
     int code = host->run(engine, input);
@@ -76,6 +80,26 @@ int main(int argc, char** argv) {
     if (cmd.command == "floors") return runFloorsCommand(cmd.commandArgs);
     if (cmd.command == "check") return runCheckCommand(cmd.commandArgs);
 
+    // A script that cannot be played stops the run before it starts, as a bad option does.
+    engine::InputScript script;
+    if (!cmd.inputScriptFile.empty()) {
+        script = engine::readInputScript(cmd.inputScriptFile);
+        if (!script.ok) {
+            std::fprintf(stderr, "%s\n", script.error.c_str());
+            return 2;
+        }
+    }
+    // A dialog answers with a full path, as the system's own dialogs do.
+    std::vector<std::optional<std::string>> answers;
+    for (const std::string& a : cmd.dialogAnswers) {
+        if (a == "cancel") answers.emplace_back(std::nullopt);
+        else {
+            std::error_code ec;
+            std::filesystem::path full = std::filesystem::absolute(a, ec);
+            answers.emplace_back((ec ? std::filesystem::path(a) : full).lexically_normal().string());
+        }
+    }
+
     openLogFile(engine::files::dataFolder());
     if (cmd.headless) {
         // Nobody is watching: never pop up a dialog or a browser.
@@ -85,7 +109,10 @@ int main(int argc, char** argv) {
             return true;
         });
     }
-    if (cmd.demo) return runDemo(cmd);
+    if (cmd.demo) {
+        if (!answers.empty()) engine::FileDialogs::setScriptedAnswers(answers);
+        return runDemo(cmd, std::move(script.events));
+    }
 
     GameOptions game;
     game.headless = cmd.headless;
@@ -102,5 +129,7 @@ int main(int argc, char** argv) {
     game.pressTimesFile = cmd.pressTimesFile;
     game.recordAudio = cmd.recordAudio;
     game.hitsounds = cmd.hitsounds;
+    game.inputScript = std::move(script.events);
+    game.dialogAnswers = std::move(answers);
     return runGame(game);
 }

@@ -94,6 +94,7 @@ int runGame(const GameOptions& options) {
         std::cerr << "vorlo: " << error << "\n";
         return 1;
     }
+    host->scheduleInputScript(options.inputScript);
 
     // Declared so that they go in the reverse order: the scenes (and their sounds)
     // before the audio engine, the renderer before the engine it draws.
@@ -192,8 +193,13 @@ int runGame(const GameOptions& options) {
             return 1;
         }
     }
+    if (!options.dialogAnswers.empty()) engine::FileDialogs::setScriptedAnswers(options.dialogAnswers);
     engine.loadScene(first);
     int code = host->run(engine, input);
+    if (uint64_t last = host->pendingScriptFrame())
+        engine::log::infof("The run ended at frame {}, before the input script's events up to frame {}",
+                           host->framesRun(), last);
+    if (!options.dialogAnswers.empty()) engine::FileDialogs::clearScripted();
     if (summarise && !summaryWritten)
         engine::log::warning("The run stopped before the level was won or failed (frame limit or window closed)");
     if (audio.recording()) audio.stopRecording();

@@ -3,6 +3,8 @@
 // until the run is won or failed).
 #pragma once
 
+#include "platform/input_script.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -31,6 +33,11 @@ struct GameOptions {
     std::string recordAudio;
     /// A kick on every floor.
     bool hitsounds = false;
+    /// Input events to feed, by frame (see platform/input_script.h).
+    std::vector<engine::ScriptEvent> inputScript;
+    /// Answers for the file dialogs, in order (nothing: cancel). When any are given,
+    /// every dialog is answered from them and a dialog with none left is cancelled.
+    std::vector<std::optional<std::string>> dialogAnswers;
 
     /// Where the level scenes and songs are (tests point these elsewhere).
     std::string levelsFolder;  ///< empty: the content folder's "levels"

@@ -247,6 +247,7 @@ void Host::deliver(const SDL_Event& e, double stamp, Input& input, Engine& engin
         if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
             input.swallowKeyDown(k);
             setFullscreen(!fullscreen());
+            if (onFullscreenToggled) onFullscreenToggled(fullscreen());
         }
     }
 }
@@ -307,6 +308,11 @@ void Host::runFrame(Engine& engine, Input& input) {
     if (!config_.headless) dt = std::min(dt, 0.25);  // a stall (debugger, drag) is not game time
     lastFrameStart_ = start;
     if (beforeFrame) beforeFrame(start);
+    SDL_Point size = windowSize();
+    input.setWindowSize(size.x, size.y);
+    scriptFrame_.clear();
+    script_.eventsForFrame(frames_ + 1, size.x, size.y, SDL_GetWindowID(window_), scriptFrame_);
+    for (const SDL_Event& e : scriptFrame_) deliver(e, start, input, engine);
     pumpEvents(input, engine);
     {
         SDL_Point w = windowSize();

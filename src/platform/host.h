@@ -12,6 +12,7 @@
 
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/input_script.h"
 
 #include <SDL.h>
 
@@ -92,6 +93,12 @@ public:
     /// Queues an event for the headless host to deliver at host time `stamp`
     /// (delivered in the first frame whose start is at or after it).
     void pushScriptedEvent(const SDL_Event& e, double stamp);
+    /// Delivers a script's events at the start of their frames (frames counted from
+    /// 1 as in screenshots), stamped with that start, before the frame's own events.
+    /// Works in both hosts.
+    void scheduleInputScript(std::vector<ScriptEvent> events) { script_.schedule(std::move(events)); }
+    /// Frame of the last script event not yet delivered (0: none left).
+    uint64_t pendingScriptFrame() const { return script_.lastFrame(); }
 
     /// Called at the start of every frame with the host time (the app renders the
     /// offline audio mix up to it in the headless host).
@@ -100,6 +107,8 @@ public:
     std::function<void(const SDL_Event&)> eventHook;
     /// Focus lost (false) or regained (true).
     std::function<void(bool focused)> onFocusChanged;
+    /// The player switched full screen with F11 or Alt+Enter (the new mode).
+    std::function<void(bool fullscreen)> onFullscreenToggled;
 
     uint64_t framesRun() const { return frames_; }
 
@@ -119,6 +128,8 @@ private:
     double lastFrameStart_ = 0;
     uint64_t counterStart_ = 0;
     std::vector<std::pair<SDL_Event, double>> scripted_;
+    ScriptPlayer script_;
+    std::vector<SDL_Event> scriptFrame_;
     std::vector<std::string> pendingShots_;
     bool closeRequested_ = false;
     Host* previous_ = nullptr;

@@ -91,6 +91,10 @@ void Input::handleEvent(const SDL_Event& e, double stamp) {
         }
         case SDL_TEXTINPUT:
             text_ += e.text.text;
+            composition_.clear();
+            break;
+        case SDL_TEXTEDITING:
+            composition_ = e.edit.text;
             break;
         default:
             break;

@@ -83,6 +83,9 @@ public:
 
     /// Text typed this frame (UTF-8), for text fields.
     const std::string& textInput() const { return text_; }
+    /// Text an input method is composing (UTF-8; empty when none). It stays until
+    /// the method commits it (as textInput) or sends another composition.
+    const std::string& composition() const { return composition_; }
 
     /// Window size used to turn normalised touch positions into pixels.
     void setWindowSize(int w, int h) { windowW_ = w; windowH_ = h; }
@@ -100,6 +103,7 @@ private:
     bool mouseKnown_ = false, mouseMoved_ = false;
     std::vector<Touch> touches_;
     std::string text_;
+    std::string composition_;
     int windowW_ = 1280, windowH_ = 720;
     Input* previous_ = nullptr;
 };

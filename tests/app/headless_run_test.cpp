@@ -200,3 +200,34 @@ TEST_F(HeadlessRun, DamagedPreferenceFileIsMovedAsideAndTheGameGoesOn) {
     EXPECT_EQ(aside, 1);
     EXPECT_TRUE(fs::exists(dir.path / "data" / "vorlo" / "vorlo.log")) << "the run keeps a log beside the saves";
 }
+
+TEST_F(HeadlessRun, MalformedInputScriptStopsTheRunBeforeItStarts) {
+    std::ofstream(dir.path / "bad.txt") << "# presses\n10 key Space\n12 key Spcae\n";
+    Outcome r = runVorlo({"--headless", "--frames", "30", "--screenshot", "1:never.png", "--input-script", "bad.txt"},
+                         {dataHome()}, dir.path);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.rfind("bad.txt:3: unknown key \"Spcae\"", 0), 0u) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path / "never.png")) << "not one frame ran";
+    Outcome missing = runVorlo({"--headless", "--input-script", "none.txt"}, {dataHome()}, dir.path);
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("none.txt: not a readable file"), std::string::npos) << missing.err;
+}
+
+// The demo scene opens a file dialog on O and logs its answer.
+TEST_F(HeadlessRun, DialogAnswersAreUsedInOrderThenDialogsAreCancelled) {
+    std::ofstream(dir.path / "keys.txt") << "5 key O\n10 key O\n15 key O\n20 key O\n";
+    Outcome r = runVorlo({"--headless", "--demo", "--frames", "25", "--input-script", "keys.txt", "--dialog-answer",
+                          "songs/first.ogg", "--dialog-answer", "cancel", "--dialog-answer", "/tmp/third.vorlo"},
+                         {dataHome()}, dir.path);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> answers;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("demo: ") != std::string::npos) answers.push_back(line.substr(line.find("demo: ")));
+    const std::string first = (fs::weakly_canonical(dir.path) / "songs" / "first.ogg").string();
+    std::vector<std::string> expected{"demo: chose '" + first + "'", "demo: the dialog was cancelled",
+                                      "demo: chose '/tmp/third.vorlo'", "demo: the dialog was cancelled"};
+    EXPECT_EQ(answers, expected) << r.err;
+    EXPECT_NE(r.err.find("No scripted answer left for the file dialog"), std::string::npos)
+        << "the fourth dialog had no answer left";
+}

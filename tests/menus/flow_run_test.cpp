@@ -2,6 +2,7 @@
 // levels won by autoplay one after the other through their end portals, then the
 // level select again because the third level is not built, and round again.
 #include "core/GameMain.h"
+#include "run_fixture.h"
 #include "core/GameConstants.h"
 #include "core/KrConstants.h"
 #include "core/scrController.h"
@@ -25,51 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A level scene of eight straight floors at 240 beats a minute, without a song.
-void writeLevel(const fs::path& folder, const std::string& name) {
-    std::ofstream(folder / (name + ".json")) << R"({
-  "vorloLevelScene": 1,
-  "levelMaker": {"leveldata": "RRRRRRRR", "caption": "", "addoffset": 0, "bpm": 240, "pitch": 1, "volume": 1},
-  "song": "",
-  "controller": {"gameworld": true, "isbigtiles": true},
-  "colourScheme": 0,
-  "floors": []
-})";
-}
-
-class FlowRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("vorlo_flow_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "levels");
-        fs::create_directories(dir / "data");
-        writeLevel(dir / "levels", "1-1");
-        writeLevel(dir / "levels", "1-2");
-        const char* old = std::getenv("XDG_DATA_HOME");
-        if (old) oldDataHome = old;
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        GCS::reset();
-        GCNS::reset();
-        KrC::reset();
-        KrString::reset();
-        StringTable::resetShared();
-    }
-    void TearDown() override {
-        if (oldDataHome.empty()) ::unsetenv("XDG_DATA_HOME");
-        else ::setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
-        GCS::reset();
-        GCNS::reset();
-        KrC::reset();
-        KrString::reset();
-        // An autoplayed run keeps progress locked for the run after it.
-        Persistence::ResetProgressLock();
-        scrController::previousRunAutoplayed = false;
-        fs::remove_all(dir);
-    }
-    fs::path dir;
-    std::string oldDataHome;
-};
+using FlowRun = GameRunTest;
 
 TEST_F(FlowRun, TheSplashLeadsThroughTheLevelSelectIntoLevelsWonOneAfterAnother) {
     engine::log::setQuiet(true);

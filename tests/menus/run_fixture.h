@@ -1,0 +1,68 @@
+// Whole game runs through runGame in this process, from the splash or one level,
+// on small levels of eight straight floors written into a folder of their own.
+#pragma once
+
+#include "core/GameConstants.h"
+#include "core/KrConstants.h"
+#include "core/scrController.h"
+#include "progress/Persistence.h"
+#include "text/KrString.h"
+#include "text/StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+// A level scene of eight straight floors at 240 beats a minute, without a song.
+inline void writeLevel(const fs::path& folder, const std::string& name) {
+    std::ofstream(folder / (name + ".json")) << R"({
+  "vorloLevelScene": 1,
+  "levelMaker": {"leveldata": "RRRRRRRR", "caption": "", "addoffset": 0, "bpm": 240, "pitch": 1, "volume": 1},
+  "song": "",
+  "controller": {"gameworld": true, "isbigtiles": true},
+  "colourScheme": 0,
+  "floors": []
+})";
+}
+
+class GameRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vorlo_run_" + std::to_string(::getpid()) + "_" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "levels");
+        fs::create_directories(dir / "data");
+        writeLevel(dir / "levels", "1-1");
+        writeLevel(dir / "levels", "1-2");
+        const char* old = std::getenv("XDG_DATA_HOME");
+        if (old) oldDataHome = old;
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        GCS::reset();
+        GCNS::reset();
+        KrC::reset();
+        KrString::reset();
+        StringTable::resetShared();
+    }
+    void TearDown() override {
+        if (oldDataHome.empty()) ::unsetenv("XDG_DATA_HOME");
+        else ::setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+        GCS::reset();
+        GCNS::reset();
+        KrC::reset();
+        KrString::reset();
+        // An autoplayed run keeps progress locked for the run after it.
+        Persistence::ResetProgressLock();
+        scrController::previousRunAutoplayed = false;
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+    std::string oldDataHome;
+};
+

@@ -1,0 +1,82 @@
+// Runs driven through the game's real input path by an input script: the level
+// select chosen with arrows and Return, and a level paused and resumed with Escape.
+#include "core/GameMain.h"
+#include "platform/input_script.h"
+#include "platform/log.h"
+#include "platform/time.h"
+#include "run_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+class ScriptedRun : public GameRunTest {
+protected:
+    /// Runs the game headless with `script`; returns the summary lines.
+    std::vector<nlohmann::json> play(GameOptions o, const std::string& script) {
+        engine::InputScript s = engine::parseInputScript(script, "script.txt");
+        EXPECT_TRUE(s.ok) << s.error;
+        // Each run starts afresh: no saves (the level select remembers the last level).
+        fs::remove_all(dir / "data");
+        engine::Time::reset();
+        std::ostringstream summary;
+        o.headless = true;
+        o.levelsFolder = (dir / "levels").string();
+        o.songsFolder = (dir / "songs").string();
+        o.summaryOut = &summary;
+        o.inputScript = s.events;
+        EXPECT_EQ(runGame(o), 0);
+        std::vector<nlohmann::json> lines;
+        std::istringstream in(summary.str());
+        for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+        return lines;
+    }
+};
+
+TEST_F(ScriptedRun, ArrowsAndReturnInTheLevelSelectEnterTheChosenLevel) {
+    engine::log::setQuiet(true);
+    struct Case {
+        const char* keys;
+        const char* level;
+    } cases[] = {
+        {"200 key Right\n202 key Return\n", "1-2"},
+        {"200 key Right\n201 key Right\n202 key Left\n204 key Left\n206 key Return\n", "1-1"},
+    };
+    for (const Case& c : cases) {
+        GameOptions o;
+        o.frames = 800;
+        // Any key leaves the splash; nobody presses in the level, so it fails.
+        auto lines = play(o, std::string("30 key Space\n") + c.keys);
+        ASSERT_GE(lines.size(), 1u) << c.keys;
+        EXPECT_EQ(lines[0]["level"], c.level) << c.keys;
+        EXPECT_EQ(lines[0]["result"], "failed") << c.keys;
+    }
+}
+
+TEST_F(ScriptedRun, EscapePausesTheLevelAndEscapeAgainResumesIt) {
+    engine::log::setQuiet(true);
+    GameOptions o;
+    o.level = "1-1";
+    o.autoplay = true;
+    auto straight = play(o, "");
+    const uint64_t straightFrames = engine::Time::frameCount;
+    ASSERT_EQ(straight.size(), 1u);
+    ASSERT_EQ(straight[0]["result"], "won");
+
+    auto paused = play(o, "120 key Escape\n210 key Escape\n");
+    const uint64_t pausedFrames = engine::Time::frameCount;
+    ASSERT_EQ(paused.size(), 1u);
+    EXPECT_EQ(paused[0]["result"], "won");
+    EXPECT_EQ(paused[0]["judgments"], straight[0]["judgments"]) << "the pause cost no press";
+    EXPECT_GE(pausedFrames, straightFrames + 90) << "the song stood still for the 90 paused frames";
+    EXPECT_LE(pausedFrames, straightFrames + 92) << "and went on as Escape was pressed again";
+
+    GameOptions stays = o;
+    stays.frames = int64_t(straightFrames) + 200;
+    EXPECT_TRUE(play(stays, "120 key Escape\n").empty()) << "paused, the level is never won";
+}
+
+}  // namespace
