@@ -9,7 +9,7 @@
 //   30 down Space / 40 up Space
 //   50 text "héllo wörld"     committed text (quotes: \" and \\)
 //   51 compose かな            text being composed by an input method
-//   60 mouse 300 200          pointer move, window points
+//   60 mouse 300 200          pointer move, window points (it starts at 0 0)
 //   61 click 300 200 right    mousedown / mouseup X Y [left|middle|right] alone too
 //   70 wheel -1               wheel, positive away from the user
 //   80 touch 640 360          a tap (the finger lifts at the next frame's start)

@@ -107,19 +107,30 @@ SDL_Event ScriptPlayer::buttonEvent(bool down, int button, uint32_t windowId) {
 
 // A button is pressed where the pointer is: move it there first, as a hand would.
 void ScriptPlayer::moveTo(int x, int y, uint32_t windowId, std::vector<SDL_Event>& out) {
-    if (pointerKnown_ && x == mouseX_ && y == mouseY_) return;
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = windowId;
-    e.motion.state = buttons_;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = pointerKnown_ ? x - mouseX_ : 0;
-    e.motion.yrel = pointerKnown_ ? y - mouseY_ : 0;
+    auto motion = [&](int dx, int dy) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = windowId;
+        e.motion.state = buttons_;
+        e.motion.x = mouseX_;
+        e.motion.y = mouseY_;
+        e.motion.xrel = dx;
+        e.motion.yrel = dy;
+        out.push_back(e);
+    };
+    if (!pointerKnown_) {
+        // The pointer starts at the window's top-left corner. A window learns where
+        // the pointer is from a first report, which is no move; the script's moves
+        // are the player's hand, so that report comes before the first of them.
+        pointerKnown_ = true;
+        mouseX_ = mouseY_ = 0;
+        motion(0, 0);
+    }
+    if (x == mouseX_ && y == mouseY_) return;
+    const int dx = x - mouseX_, dy = y - mouseY_;
     mouseX_ = x;
     mouseY_ = y;
-    pointerKnown_ = true;
-    out.push_back(e);
+    motion(dx, dy);
 }
 
 void ScriptPlayer::convert(const ScriptEvent& ev, int windowW, int windowH, uint32_t windowId,

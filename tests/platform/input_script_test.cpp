@@ -224,6 +224,15 @@ TEST_F(ScriptedHost, ModifiersAreHeldWithTheKeyAndReleasedAtTheNextFrame) {
     EXPECT_FALSE(std::get<1>(seen[6]));
 }
 
+TEST_F(ScriptedHost, TheScriptsFirstPointerMoveIsAMove) {
+    std::vector<uint64_t> moved;
+    play("2 mouse 30 40\n3 mouse 30 40\n4 click 31 40\n", 5, [&](uint64_t f) {
+        if (input.mouseMoved()) moved.push_back(f);
+    });
+    EXPECT_EQ(moved, (std::vector<uint64_t>{2, 4}));
+    EXPECT_FLOAT_EQ(input.mousePosition().x, 31);
+}
+
 TEST_F(ScriptedHost, TextCompositionPointerWheelAndTap) {
     std::string text, composing3;
     std::vector<std::pair<uint64_t, Vec2>> clicks;
