@@ -1,11 +1,11 @@
 #include "platform/input_script.h"
 
+#include "platform/files.h"
+
 #include <fmt/format.h>
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
 namespace engine {
@@ -329,25 +329,21 @@ InputScript parseInputScript(std::string_view text, const std::string& fileName)
 InputScript readInputScript(const std::string& path) {
     InputScript r;
     r.ok = false;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!files::isFile(path)) {
         r.error = fmt::format("{}: not a readable file", path);
         return r;
     }
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxScriptBytes) {
+    if (files::size(path).value_or(0) > kMaxScriptBytes) {
         r.error = fmt::format("{}: too big for an input script (at most {} bytes)", path, kMaxScriptBytes);
         return r;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string text(size, '\0');
-    in.read(text.data(), std::streamsize(size));
-    if (in.bad()) {
-        r.error = fmt::format("{}: cannot be read", path);
+    std::string why;
+    std::optional<std::string> text = files::readText(path, &why);
+    if (!text) {
+        r.error = fmt::format("{}: cannot be read ({})", path, why);
         return r;
     }
-    text.resize(size_t(in.gcount()));
-    return parseInputScript(text, path);
+    return parseInputScript(*text, path);
 }
 
 }  // namespace engine
