@@ -1,5 +1,6 @@
 // The input-script reader: any bytes give events or one clear "FILE:LINE: …"
 // message, never a crash; what it accepts plays into SDL events without fault.
+// Seed corpus: tests/data/platform/fuzz_corpus_input_script.
 #include "platform/input_script.h"
 
 #include <cstddef>

@@ -163,6 +163,12 @@ int runGame(const GameOptions& options) {
             engine.quit(0);
         };
     };
+    // F11 and Alt+Enter change the window mode that the next start restores, as the
+    // settings menu's switch does; kept at once, since no menu closes to flush it.
+    host->onFullscreenToggled = [](bool on) {
+        SaveWindowMode(on, std::nullopt);
+        engine::Preferences::instance().flush();
+    };
     host->onFocusChanged = [](bool focused) {
         if (scrController* c = scrController::instance()) c->OnFocusChanged(focused);
     };

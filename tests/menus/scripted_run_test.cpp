@@ -3,6 +3,7 @@
 #include "core/GameMain.h"
 #include "platform/input_script.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/time.h"
 #include "run_fixture.h"
 
@@ -77,6 +78,29 @@ TEST_F(ScriptedRun, EscapePausesTheLevelAndEscapeAgainResumesIt) {
     GameOptions stays = o;
     stays.frames = int64_t(straightFrames) + 200;
     EXPECT_TRUE(play(stays, "120 key Escape\n").empty()) << "paused, the level is never won";
+}
+
+TEST_F(ScriptedRun, FullScreenKeysKeepTheWindowModeForTheNextStart) {
+    engine::log::setQuiet(true);
+    const fs::path saved = dir / "data" / "vorlo" / "prefs.txt";
+    auto windowMode = [&] {
+        engine::Preferences prefs(saved);
+        return prefs.hasKey("windowFullscreen") ? prefs.getInt("windowFullscreen") : -1;
+    };
+    struct Case {
+        const char* keys;
+        int stored;
+    } cases[] = {
+        {"10 key F11\n", 1},
+        {"10 key F11\n20 key Alt+Return\n", 0},
+        {"10 key Alt+\"Keypad Enter\"\n", 1},
+    };
+    for (const Case& c : cases) {
+        GameOptions o;
+        o.frames = 30;
+        play(o, c.keys);
+        EXPECT_EQ(windowMode(), c.stored) << c.keys;
+    }
 }
 
 }  // namespace
