@@ -107,7 +107,7 @@ void scrFailHint::update() {
 
 void scrDebugHUDText::update() {
     if (!text) return;
-    setText(text, scrDebugHUDMessage::alpha > 0 ? scrDebugHUDMessage::logtext : std::string());
+    setText(text, scrDebugHUDMessage::Visible() ? scrDebugHUDMessage::logtext : std::string());
     text->color.a = std::max(0.f, scrDebugHUDMessage::alpha);
 }
 

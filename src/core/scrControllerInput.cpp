@@ -79,7 +79,7 @@ void scrController::ownFrameWork() {
     const bool bonusCode = bonusLevelCheatCode.CheckCheatCode(*in);
     if (debugCode) {
         KrC::setDebug(!KrC::debug());
-        scrDebugHUDMessage::LogBool(KrC::debug(), "Debug Mode");
+        scrDebugHUDMessage::Announce(KrC::debug() ? "Debug Mode on" : "Debug Mode off");
     }
     if (typingCode) {
         GCS::typingMode = !GCS::typingMode;

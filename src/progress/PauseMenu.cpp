@@ -116,6 +116,8 @@ void PauseMenu::Show(int selectedItem) {
         lastFrameVolume = scrController::volume;
         gameObject().setActive(true);
         shownFrame_ = engine::Time::frameCount;
+        // A pointer resting where the menu opens is no hover: only a later move focuses.
+        if (const engine::Input* in = engine::Input::current()) lastMouse_ = in->mousePosition();
     }
     KrInput::pauseMenuShowing = true;
     UpdateScreenLayout();

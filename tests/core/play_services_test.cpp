@@ -1,8 +1,10 @@
 // What a play scene plugs into the shared helpers: scrMisc's arrow-key and floor
 // queries and its debug status texts, the conductor's offset text, and typing mode's
-// letters on the floors.
+// letters on the floors, and the debug message line.
 #include "play_harness.h"
 
+#include "core/KrConstants.h"
+#include "core/scrDebugHUDMessage.h"
 #include "core/scrMisc.h"
 #include "fx/scrTypedLetter.h"
 #include "menus/scrUIController.h"
@@ -136,4 +138,30 @@ TEST(PlayServices, PictureOfTypingMode) {
     h.frames(14);
     savePicture(h, "typing_mode.png");
     EXPECT_EQ(letters(h).size(), 5u);
+}
+
+TEST(PlayServices, TheDebugLineShowsItsMessagesOnlyInDebugModeButAlwaysSaysWhenDebugModeTurns) {
+    PlayHarness h;
+    h.load(Level("RRRRRRRRRRRRRRRR", 100, "1-1"));
+    engine::GameObject* line = h.engine().activeScene()->find("txtDebug");
+    ASSERT_NE(line, nullptr);
+    engine::UIText* text = line->getComponent<engine::UIText>();
+    ASSERT_NE(text, nullptr);
+
+    ASSERT_TRUE(h.runUntil([&] { return h.cond().hasSongStarted; }));
+    h.frame();
+    EXPECT_EQ(scrDebugHUDMessage::logtext, "Song started forreal!") << "the conductor logged its message";
+    EXPECT_EQ(text->text, "") << "a player outside debug mode is not shown developer messages";
+
+    KrC::setDebug(true);
+    scrDebugHUDMessage::Log("Past the limit");
+    h.frame();
+    EXPECT_EQ(text->text, "Past the limit") << "in debug mode the line shows them";
+
+    KrC::setDebug(false);
+    scrDebugHUDMessage::Announce("Debug Mode off");
+    h.frame();
+    EXPECT_EQ(text->text, "Debug Mode off") << "turning debug mode off is still confirmed";
+    h.frames(60);
+    EXPECT_EQ(text->text, "") << "and fades away";
 }

@@ -286,6 +286,30 @@ engine::Vec2 centreOf(engine::GameObject& o) {
 
 }  // namespace
 
+TEST_F(PauseMenuTest, APointerRestingWhereTheMenuOpensFocusesNothingUntilItMoves) {
+    play("1-1");
+    // Where Settings will be drawn: pause once to learn the place, then resume.
+    pause();
+    const engine::Vec2 over = centreOf(menu().settingsButton->gameObject());
+    key(SDLK_ESCAPE, 2);
+    ASSERT_FALSE(menu().showing());
+    auto moveTo = [&](engine::Vec2 p) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = int(p.x);
+        e.motion.y = int(p.y);
+        harness->host().pushScriptedEvent(e, harness->host().now() + 1e-6);
+        harness->frame();
+    };
+    moveTo({over.x - 3, over.y});
+    moveTo(over);
+    pause();
+    harness->frames(3);
+    EXPECT_EQ(focused(), "Continue") << "the pointer was already there when the menu opened";
+    moveTo({over.x + 2, over.y});
+    EXPECT_EQ(focused(), "Settings") << "a move over a button focuses it";
+}
+
 TEST_F(PauseMenuTest, MouseHoverFocusesAClickConfirmsTheWheelMovesAndATapChangesAValue) {
     play("1-1");
     pause();
