@@ -26,10 +26,13 @@ bool parseFloat(const std::string& s, float& out) {
 const char* usageText() {
     return "usage: vorlo [options]\n"
            "  vorlo                          play\n"
-           "  vorlo --level 1-1              start one level (a built-in name or a .vorlo file)\n"
+           "  vorlo --level 1-1              start one level (a built-in name, a .vorlo or .vorlopack file)\n"
            "  vorlo --editor [FILE]          open the editor\n"
            "  vorlo floors FILE.vorlo        print the floors of a level as JSON lines\n"
            "  vorlo check FILE.vorlo         validate a level\n"
+           "  vorlo pack FILE.vorlo [OUT]    pack a level and its song into one .vorlopack file\n"
+           "  vorlo import FILE.vorlopack [--name NAME] [--replace]\n"
+           "                                 install a level pack among your levels\n"
            "options:\n"
            "  --headless                     run without a window (virtual clock, no sound device)\n"
            "  --fps N                        headless frames per second (default 60)\n"
@@ -52,7 +55,7 @@ const char* usageText() {
 bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string& error) {
     std::vector<std::string> args(argv + 1, argv + argc);
     size_t i = 0;
-    if (!args.empty() && (args[0] == "floors" || args[0] == "check")) {
+    if (!args.empty() && (args[0] == "floors" || args[0] == "check" || args[0] == "pack" || args[0] == "import")) {
         out.command = args[0];
         out.commandArgs.assign(args.begin() + 1, args.end());
         return true;

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct CommandLine {
-    /// "play" (default), or a subcommand word: "floors", "check".
+    /// "play" (default), or a subcommand word: "floors", "check", "pack", "import".
     std::string command = "play";
     /// Arguments after a subcommand word, as given.
     std::vector<std::string> commandArgs;
@@ -21,7 +21,7 @@ struct CommandLine {
     float pixelScale = 1;
     bool fullscreen = false;
 
-    std::string level;                  ///< --level NAME|FILE.vorlo
+    std::string level;                  ///< --level NAME|FILE.vorlo|FILE.vorlopack
     bool editor = false;                ///< --editor [FILE]
     std::string editorFile;
     bool autoplay = false;

@@ -4,6 +4,7 @@
 
 #include "core/GameMain.h"
 #include "level/LevelCommands.h"
+#include "share/PackCommands.h"
 
 #include "platform/device.h"
 #include "platform/dialogs.h"
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
 
     if (cmd.command == "floors") return runFloorsCommand(cmd.commandArgs);
     if (cmd.command == "check") return runCheckCommand(cmd.commandArgs);
+    if (cmd.command == "pack") return LevelShare::runPackCommand(cmd.commandArgs, std::cout, std::cerr);
+    if (cmd.command == "import") return LevelShare::runImportCommand(cmd.commandArgs, std::cout, std::cerr);
 
     // A script that cannot be played stops the run before it starts, as a bad option does.
     engine::InputScript script;

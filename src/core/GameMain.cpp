@@ -24,6 +24,7 @@
 #include "platform/prefs.h"
 #include "platform/render/renderer.h"
 #include "progress/PauseMenuScreen.h"
+#include "share/PackInstall.h"
 
 #include <chrono>
 #include <optional>
@@ -192,6 +193,16 @@ int runGame(const GameOptions& options) {
     InstallLocalization();
 
     std::string first = options.level.empty() ? std::string(SceneNames::splash) : options.level;
+    // A pack plays from a private unpacked copy, removed when the run ends.
+    std::optional<LevelShare::UnpackedPack> pack;
+    if (fs::path(first).extension() == LevelShare::kPackExtension && !engine.hasScene(first)) {
+        pack = LevelShare::UnpackedPack::unpack(first, error);
+        if (!pack) {
+            std::cerr << "vorlo: " << error << "\n";
+            return 1;
+        }
+        first = pack->levelFile().string();
+    }
     if (!engine.hasScene(first)) {
         bool isFile = fs::path(first).extension() == ".vorlo";
         if (!isFile || !RegisterLevelFileScene(engine, first, run, error)) {
