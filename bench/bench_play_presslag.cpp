@@ -1,9 +1,11 @@
-// The lag of a press's stamp on a real window: a key event is injected into the X
+// The error of a press's stamp on a real window: a key event is injected into the X
 // server (XTest) at a known host-clock time, and the stamp the host gives the press
-// when it pumps the event is compared with it, over 200 presses of the real frame
-// loop. The reported time is the median lag (manual time); "frameLagMs" is how much
-// later, on average, the frame that sees the press runs: what judging at the frame
-// would add.
+// is compared with it, over 200 presses of the real frame loop. A stamp taken from
+// the server's own time may fall a little before the injection (the server counts
+// whole milliseconds), so besides the lag (stamp minus injection) the counters give
+// the size of the error: "p95ErrMs" and "maxErrMs" are of |stamp - injection|. The
+// reported time is the median lag (manual time); "frameLagMs" is how much later, on
+// average, the frame that sees the press runs: what judging at the frame would add.
 //
 // Needs an X display (run under Xvfb: `xvfb-run -a bench_play_presslag`); without
 // one it reports an error and measures nothing. XTest and Xlib are opened at run
@@ -19,6 +21,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -135,6 +138,12 @@ void BM_PressStampLag(benchmark::State& state) {
     state.counters["medianLagMs"] = lags[lags.size() / 2] * 1000;
     state.counters["p95LagMs"] = lags[lags.size() * 95 / 100] * 1000;
     state.counters["maxLagMs"] = lags.back() * 1000;
+    state.counters["minLagMs"] = lags.front() * 1000;
+    std::vector<double> errors;
+    for (double l : lags) errors.push_back(std::abs(l));
+    std::sort(errors.begin(), errors.end());
+    state.counters["p95ErrMs"] = errors[errors.size() * 95 / 100] * 1000;
+    state.counters["maxErrMs"] = errors.back() * 1000;
     double sum = 0;
     for (double f : frameLags) sum += f;
     state.counters["frameLagMs"] = sum / double(frameLags.size()) * 1000;

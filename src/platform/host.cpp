@@ -30,7 +30,7 @@ Host* Host::current() { return g_host; }
 Host::Host(const HostConfig& config) : config_(config) {
     previous_ = g_host;
     g_host = this;
-    counterStart_ = SDL_GetPerformanceCounter();
+    clockStart_ = std::chrono::steady_clock::now();
 }
 
 Host::~Host() {
@@ -90,12 +90,13 @@ std::unique_ptr<Host> Host::create(const HostConfig& config, std::string& error)
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(host->renderer_, SDL_BLENDMODE_BLEND);
+    if (!c.headless) DisplayStamps::enable();
     return host;
 }
 
 double Host::now() const {
     if (config_.headless) return virtualNow_;
-    return double(SDL_GetPerformanceCounter() - counterStart_) / double(SDL_GetPerformanceFrequency());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - clockStart_).count();
 }
 
 SDL_Point Host::windowSize() const {
@@ -264,8 +265,14 @@ void Host::pumpEvents(Input& input, Engine& engine) {
         return;
     }
     SDL_Event e;
-    // Stamp each event as it is seen; the pump runs about every millisecond.
-    while (SDL_PollEvent(&e)) deliver(e, now(), input, engine);
+    // The pump runs about every millisecond; an event without a server time keeps
+    // the time it was seen.
+    while (SDL_PollEvent(&e)) {
+        const double seen = now();
+        if (stamps_.take(e, seen)) continue;
+        deliver(e, stamps_.stampFor(e, seen), input, engine);
+    }
+    stamps_.endPump();
 }
 
 double Host::frameInterval() const {

@@ -3,19 +3,23 @@
 //
 // The real host opens a resizable, high-DPI aware SDL window with an accelerated
 // renderer and paces frames itself: while it waits for the next frame it pumps
-// events about every millisecond and stamps each with the high-resolution clock,
-// so a key press carries the time it was seen, not the time of the frame.
+// events about every millisecond. Each key and button event carries the time the
+// display server gave it where the window system passes that on (X11), mapped onto
+// the host clock, else the time the pump saw it (see DisplayStamps), so a press is
+// judged at its own moment, not at the frame's, even when a frame was being drawn.
 //
 // The headless host uses SDL's dummy video driver and the software renderer, and a
 // virtual clock that advances exactly 1/fps per frame; runs are deterministic.
 #pragma once
 
+#include "platform/display_stamps.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/input_script.h"
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,8 +60,9 @@ public:
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
 
-    /// Seconds on the host clock: virtual in the headless host, the high-resolution
-    /// counter otherwise. Press stamps and frame times use this clock.
+    /// Seconds on the host clock: virtual in the headless host, the monotonic clock
+    /// otherwise (the one the display server stamps its events with, so server times
+    /// map onto it without drift). Press stamps and frame times use this clock.
     double now() const;
 
     /// Runs frames until the engine asks to quit, the window closes, or maxFrames.
@@ -126,7 +131,8 @@ private:
     double virtualNow_ = 0;
     double nextFrame_ = 0;
     double lastFrameStart_ = 0;
-    uint64_t counterStart_ = 0;
+    std::chrono::steady_clock::time_point clockStart_;
+    DisplayStamps stamps_;
     std::vector<std::pair<SDL_Event, double>> scripted_;
     ScriptPlayer script_;
     std::vector<SDL_Event> scriptFrame_;
