@@ -304,7 +304,8 @@ void AudioManager::update() {
         const SourceRef& r = musicTracks[i];
         const bool gone = !r.exists();
         if (gone || !r.source->isPlaying()) {
-            if (!gone) delayedDestroy_.push_back({r, engine::Time::time + 3.5});
+            // Real time: a track that stops while the game is paused still goes.
+            if (!gone) delayedDestroy_.push_back({r, engine::Time::unscaledTime + 3.5});
             musicTracks.erase(musicTracks.begin() + long(i));
             tracksActive.erase(tracksActive.begin() + long(i));
             continue;
@@ -315,7 +316,7 @@ void AudioManager::update() {
 
     std::erase_if(delayedDestroy_, [](const DelayedDestroy& d) {
         if (!d.ref.exists()) return true;
-        if (engine::Time::time < d.at) return false;
+        if (engine::Time::unscaledTime < d.at) return false;
         d.ref.source->gameObject().scene().destroy(d.ref.source->gameObject());
         return true;
     });

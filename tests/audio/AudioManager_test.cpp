@@ -217,24 +217,35 @@ TEST_F(AudioManagerTest, FadeStepsEaseTowardsTheirTargetAndSnapWhenClose) {
 }
 
 TEST_F(AudioManagerTest, AStoppedTrackLeavesTheListAtOnceAndGoesThreeAndAHalfSecondsLater) {
-    AudioManager& m = manager();
-    runFrames(1);
-    KrAudioSource& playing = scene->createObject("playing").addComponent<KrAudioSource>();
-    playing.setClip(engine::AudioEngine::clipFromSamples(std::vector<float>(size_t(kRate) * 20, 0.1f), 1, kRate));
-    playing.setVolume(0);
-    playing.play();
-    KrAudioSource& stopped = scene->createObject("stopped").addComponent<KrAudioSource>();
-    std::weak_ptr<const int> stoppedLife = stopped.lifeToken();
-    m.AddMusicTrack(&stopped, true);
-    m.AddMusicTrack(&playing, true);
-    runFrames(1);
-    ASSERT_EQ(m.musicTracks.size(), 1u);
-    EXPECT_EQ(m.musicTracks[0].source, &playing);
-    EXPECT_GT(playing.volume(), 0.f) << "the playing track fades in";
-    runUntil(now() + 3.3);
-    EXPECT_FALSE(stoppedLife.expired());
-    runUntil(now() + 0.4);
-    EXPECT_TRUE(stoppedLife.expired());
+    // Paused (time scale 0) or not, the delay is real time.
+    for (double timeScale : {1.0, 0.0}) {
+        SCOPED_TRACE(timeScale);
+        AudioManager& m = manager();
+        engine::Time::timeScale = 1;
+        runFrames(1);
+        KrAudioSource& playing = scene->createObject("playing").addComponent<KrAudioSource>();
+        playing.setClip(engine::AudioEngine::clipFromSamples(std::vector<float>(size_t(kRate) * 20, 0.1f), 1, kRate));
+        playing.setVolume(0);
+        playing.play();
+        KrAudioSource& stopped = scene->createObject("stopped").addComponent<KrAudioSource>();
+        std::weak_ptr<const int> stoppedLife = stopped.lifeToken();
+        m.AddMusicTrack(&stopped, true);
+        m.AddMusicTrack(&playing, true);
+        engine::Time::timeScale = timeScale;
+        runFrames(1);
+        ASSERT_EQ(m.musicTracks.size(), 1u);
+        EXPECT_EQ(m.musicTracks[0].source, &playing);
+        if (timeScale > 0) {
+            EXPECT_GT(playing.volume(), 0.f) << "the playing track fades in";
+        }
+        runUntil(now() + 3.3);
+        EXPECT_FALSE(stoppedLife.expired());
+        runUntil(now() + 0.4);
+        EXPECT_TRUE(stoppedLife.expired());
+        playing.stop();
+        runUntil(now() + 3.6);
+        EXPECT_TRUE(m.musicTracks.empty());
+    }
 }
 
 }  // namespace
