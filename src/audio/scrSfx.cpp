@@ -2,8 +2,17 @@
 
 #include "audio/AudioManager.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 
 scrSfx* scrSfx::instance = nullptr;
+
+scrSfx& scrSfx::AddTo(engine::Scene& scene) {
+    engine::GameObject& o = scene.createObject("Sfx");
+    o.addComponent<KrAudioSource>();
+    auto& sfx = o.addComponent<scrSfx>();
+    sfx.LoadDefaultEffects();
+    return sfx;
+}
 
 void scrSfx::awake() {
     instance = this;

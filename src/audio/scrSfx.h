@@ -8,6 +8,10 @@
 #include "audio/KrAudioSource.h"
 #include "platform/object.h"
 
+namespace engine {
+class Scene;
+}
+
 #include <array>
 #include <string_view>
 #include <vector>
@@ -27,6 +31,11 @@ public:
     KrAudioSource* src = nullptr;
     /// The source's configured volume, read when the object is created.
     float baseVolume = 1;
+
+    /// Gives `scene` its effect player: an object "Sfx" with a source at volume 1 and
+    /// the game's effect list. Every scene that plays effects (play scenes with their
+    /// pause menu, calibration, the menus) makes one.
+    static scrSfx& AddTo(engine::Scene& scene);
 
     void awake() override;
     void onDestroy() override;

@@ -2,6 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "audio/KrAudioSource.h"
+#include "audio/scrSfx.h"
 #include "calibration/scrCalibrationPlanet.h"
 #include "calibration/scrCalibrax.h"
 #include "core/scrConductor.h"
@@ -125,6 +126,7 @@ void Build(engine::Scene& scene, const CalibrationSceneOptions& options) {
     auto& cond = condObj.addComponent<scrConductor>();
     cond.bpm = song.bpm;
     cond.addoffset = song.addoffset;
+    scrSfx::AddTo(scene);
 
     // The orbit: ring, beat marks on either side, and a dashed ring turning slowly.
     const Vec2 centre{-0.35f, -0.1f};

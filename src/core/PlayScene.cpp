@@ -2,6 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "audio/KrAudioSource.h"
+#include "audio/scrSfx.h"
 #include "core/PlayEffects.h"
 #include "core/PlayServices.h"
 #include "core/scrConductor.h"
@@ -102,6 +103,8 @@ void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRu
     cond.bpm = d.bpm;
     cond.addoffset = d.addoffset;
     cond.forceHitSounds = options.hitsounds;
+    // Speed-change floors, the pause menu and a new best play their effects here.
+    scrSfx::AddTo(scene);
 
     // The path.
     engine::GameObject& makerObj = scene.createObject("LevelMaker");

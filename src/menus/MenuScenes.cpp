@@ -1,5 +1,6 @@
 #include "menus/MenuScenes.h"
 
+#include "audio/scrSfx.h"
 #include "core/GameConstants.h"
 #include "menus/MenuArt.h"
 #include "menus/SceneNames.h"
@@ -48,6 +49,7 @@ void orbitingPlanets(engine::Scene& scene, Vec2 at, float radius, double seconds
 void BuildSplash(engine::Scene& scene) {
     MenuArt::camera(scene, MenuArt::kBackground);
     interfaceController(scene);
+    scrSfx::AddTo(scene);
 
     // A short path of tiles under the planets that light up one after another.
     for (int i = 0; i < 11; ++i) {
@@ -102,6 +104,7 @@ void BuildSplash(engine::Scene& scene) {
 void BuildLevelSelect(engine::Scene& scene) {
     MenuArt::camera(scene, MenuArt::kBackground);
     interfaceController(scene);
+    scrSfx::AddTo(scene);
     // A slow pair of planets in the corner keeps the menu alive.
     orbitingPlanets(scene, {7.4f, 3.8f}, 0.75f, 3.0, 0.25f);
     scene.createObject("Menu").addComponent<scnMobileMenu>();

@@ -21,7 +21,9 @@ inline engine::ClipPtr impulse(float level, const std::string& name) {
 
 class ConductorRun : public OfflineRun {
 protected:
-    static constexpr float kKickLevel = 1.0f, kHatLevel = 0.5f, kCrashLevel = 0.25f;
+    // Levels that read apart in any sum, and whose loudest sum with a song click of
+    // kSongClickLevel stays within full scale (where the output limiter leaves the mix alone).
+    static constexpr float kKickLevel = 0.5f, kHatLevel = 0.25f, kCrashLevel = 0.125f, kSongClickLevel = 0.25f;
 
     ConductorRun() {
         maker = &scene->createObject("LevelMaker").addComponent<scrLevelMaker>();

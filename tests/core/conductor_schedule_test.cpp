@@ -47,9 +47,9 @@ TEST_P(FloorKicks, EveryKickStartsOnTheSampleWhereThePlanetReachesItsFloor) {
     // at the song time of every floor. Kicks and count-in play on both channels.
     const double last = floors.back()->entryTime + conductor->addoffset;
     std::vector<float> samples(size_t((last + 1.0) * kRate) * 2, 0.f);
-    samples[1] = 0.8f;
+    samples[1] = kSongClickLevel;
     for (size_t i = 1; i < floors.size(); ++i)
-        samples[size_t(std::llround((floors[i]->entryTime + conductor->addoffset) * kRate)) * 2 + 1] = 0.8f;
+        samples[size_t(std::llround((floors[i]->entryTime + conductor->addoffset) * kRate)) * 2 + 1] = kSongClickLevel;
     song->setClip(engine::AudioEngine::clipFromSamples(std::move(samples), 2, kRate, "click song"));
 
     capturing = true;
@@ -76,7 +76,7 @@ TEST_P(FloorKicks, EveryKickStartsOnTheSampleWhereThePlanetReachesItsFloor) {
         if (std::fabs(songAt(f)) > 0.01f) firstSong = f;
     EXPECT_EQ(firstSong, songStart);
     if (tempo.pitch == 1.0) {
-        EXPECT_EQ(songAt(songStart), 0.8f) << "played as it is";
+        EXPECT_EQ(songAt(songStart), kSongClickLevel) << "played as it is";
     }
 
     std::vector<int64_t> kicks, hats, crashes;

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace playtest {
 
@@ -70,7 +71,7 @@ public:
         host_ = engine::Host::create(hc, error);
         if (!host_) ADD_FAILURE() << "no headless host: " << error;
         audio_.openOffline();
-        host_->beforeFrame = [this](double now) { audio_.renderOffline(now); };
+        host_->beforeFrame = [this](double now) { audio_.renderOffline(now, capture); };
         // The splash, level select and loading scene, for runs that travel.
         MenuScenes::Register(engine_);
         options.inputOffset = 0;
@@ -81,6 +82,8 @@ public:
     ~PlayHarness() { resetProcessState(); }
 
     PlayRunOptions options;
+    /// When set, every frame's mix is appended here (interleaved, audio().channels()).
+    std::vector<float>* capture = nullptr;
 
     /// Builds the level as the scene `data.name` and runs its first frame.
     scrController& load(const LevelSceneData& data) {
@@ -167,6 +170,7 @@ public:
     engine::Engine& engine() { return engine_; }
     engine::Input& input() { return input_; }
     engine::Preferences& prefs() { return prefs_; }
+    engine::AudioEngine& audio() { return audio_; }
 
 private:
     std::unique_ptr<engine::Host> host_;

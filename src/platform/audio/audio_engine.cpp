@@ -223,6 +223,8 @@ void AudioEngine::renderOffline(double untilSeconds, std::vector<float>* capture
 
 double AudioEngine::audioTime() const { return link_ ? double(audioFrames()) / rate_ : 0.0; }
 
+float AudioEngine::takeOutputPeak() { return link_ ? link_->mixer->takeOutputPeak() : 0.0f; }
+
 uint64_t AudioEngine::audioFrames() const { return link_ ? link_->mixer->snapshot().audioFrames : 0; }
 
 double AudioEngine::outputTime() const {

@@ -143,6 +143,11 @@ public:
     bool spectrum(std::span<float> out, const AudioSource* source = nullptr, int channel = 0,
                   SpectrumWindow window = SpectrumWindow::BlackmanHarris);
 
+    // --- Level
+    /// The largest sample magnitude of the mix since the last call (0: silence since);
+    /// the output is limited to full scale, so it is at most 1.
+    float takeOutputPeak();
+
     // --- Recording
     /// Writes everything mixed from now on to a 32-bit float WAV file (exact in offline
     /// mode). Replaces a recording in progress. False, with an error logged, when the

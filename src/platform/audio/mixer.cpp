@@ -79,7 +79,7 @@ private:
 };
 
 Mixer::Mixer(const Config& config)
-    : config_(config), queue_(size_t(std::max(16, config.commandCapacity))) {
+    : config_(config), queue_(size_t(std::max(16, config.commandCapacity))), limiter_(config.sampleRate) {
     config_.channels = std::clamp(config_.channels, 1, 2);
     config_.maxSources = std::max(1, config_.maxSources);
     config_.maxGenerators = std::max(1, config_.maxGenerators);
@@ -349,6 +349,8 @@ void Mixer::renderBlock(float* out, int n) {
             for (int c = 0; c < ch; ++c) out[size_t(f) * ch + c] *= gain;
         }
     }
+
+    limiter_.process(out, n, ch);
 
     for (int f = 0; f < n; ++f) {
         const size_t at = size_t((deviceFrames_ + uint64_t(f)) % kHistoryFrames) * ch;

@@ -14,6 +14,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_generator.h"
 #include "platform/audio/mixer_voice.h"
+#include "platform/audio/peak_limiter.h"
 #include "platform/audio/spsc_queue.h"
 
 #include <atomic>
@@ -113,6 +114,8 @@ public:
     void history(float* out, int frames, int channel) const;
     /// Frames rendered so far (device clock), as published after the last block.
     uint64_t framesRendered() const { return deviceFramesPublic_.load(std::memory_order_acquire); }
+    /// The largest output magnitude since the last call (after the limiter, so at most 1).
+    float takeOutputPeak() { return limiter_.takePeak(); }
 
 private:
     using Voice = MixerVoice;
@@ -156,6 +159,7 @@ private:
     uint64_t deviceFrames_ = 0;
     uint64_t scheduleOrder_ = 0;
     float masterVolume_ = 1, masterGain_ = 1;
+    PeakLimiter limiter_;
     bool paused_ = false;
 
     // Published

@@ -135,6 +135,33 @@ TEST(Spectrum, APlayingToneShowsItsBinInTheMixAndInItsSource) {
     EXPECT_NEAR(bins[44], 0.25, 0.01) << "the source's volume counts, the master volume does not";
 }
 
+TEST(Limiter, AMixWithinFullScalePassesUntouchedAndALouderOneIsHeldAtIt) {
+    AudioEngine audio;
+    audio.openOffline(48000);
+    const std::vector<float> tone = testing::sineSamples(440, 1.0, 48000, 1, 0.6f);
+    SourcePtr a = audio.createSource(AudioClip::fromSamples(tone, 1, 48000));
+    a->play();
+    // The same tone on top from 0.3 to 0.5 s: 1.2 at its crests.
+    SourcePtr b = audio.createSource(testing::sineClip(440, 0.2, 48000, 1, 0.6f));
+    b->playAt(0.3);
+    std::vector<float> out;
+    audio.renderOffline(0.25, &out);
+    EXPECT_NEAR(audio.takeOutputPeak(), 0.6f, 1e-3);
+    audio.renderOffline(1.0, &out);
+    EXPECT_FLOAT_EQ(audio.takeOutputPeak(), 1.0f) << "the meter reads after the limiter";
+    EXPECT_EQ(audio.takeOutputPeak(), 0.0f) << "each reading starts again";
+
+    auto peakOf = [&](double from, double to) {
+        float p = 0;
+        for (size_t f = size_t(from * 48000); f < size_t(to * 48000); ++f) p = std::max(p, std::fabs(out[f * 2]));
+        return p;
+    };
+    for (size_t f = 0; f < size_t(0.3 * 48000); ++f) ASSERT_EQ(out[f * 2], tone[f]) << "untouched below full scale, frame " << f;
+    EXPECT_LE(peakOf(0, 1.0), 1.0f);
+    EXPECT_GT(peakOf(0.3, 0.5), 0.97f) << "held at full scale, not squashed";
+    EXPECT_NEAR(peakOf(0.8, 1.0), 0.6f, 0.002f) << "back to the tone's own level soon after";
+}
+
 TEST(Recording, OfflineRecordingHoldsExactlyTheMixedSamples) {
     testing::TempDir dir;
     AudioEngine audio;

@@ -158,19 +158,22 @@ TEST(Scheduling, PauseIgnoringSourcesPlayThroughThePauseAndOthersHoldTheirPlace)
     EXPECT_EQ(game->timeSamples(), held) << "a paused game source keeps its position";
     EXPECT_TRUE(game->isPlaying());
 
-    // A menu sound started during the pause plays at once.
+    // A menu sound started during the pause plays at once. (Clicks at 0.2, so every
+    // sum stays within full scale, where the output limiter leaves the mix alone.)
     SourcePtr blip = audio.createSource(clickClip());
+    blip->setVolume(0.2f);
     blip->setIgnoreListenerPause(true);
     blip->play();
     SourcePtr gameBlip = audio.createSource(clickClip());
+    gameBlip->setVolume(0.2f);
     gameBlip->play();
     during = renderFrames(audio, 0.2, 0.3);
-    EXPECT_FLOAT_EQ(during[0], 1.5f);
+    EXPECT_FLOAT_EQ(during[0], 0.7f);
     EXPECT_FLOAT_EQ(during[2], 0.5f);
 
     audio.setPaused(false);
     const std::vector<float> resumed = renderFrames(audio, 0.3, 0.4);
-    EXPECT_FLOAT_EQ(resumed[0], 1.75f) << "the game's own sound waited for the pause to end";
+    EXPECT_FLOAT_EQ(resumed[0], 0.95f) << "the game's own sound waited for the pause to end";
     EXPECT_FLOAT_EQ(resumed.back(), 0.75f);
 }
 
