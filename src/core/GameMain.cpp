@@ -6,6 +6,7 @@
 #include "core/GameScenes.h"
 #include "core/PlaySummary.h"
 #include "core/PressTimes.h"
+#include "core/RecordingTail.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "audio/KrEditorUtils.h"
@@ -113,16 +114,31 @@ int runGame(const GameOptions& options) {
         RestoreSavedWindowMode(screen);
     }
 
+    // A recorded headless run goes on after its end until its last sounds have died away.
+    RecordingTail tail;
     if (options.headless) {
         // The mix follows the host's virtual clock exactly: audio time is host time.
         audio.openOffline();
-        host->beforeFrame = [&audio](double now) { audio.renderOffline(now); };
+        host->beforeFrame = [&audio, &tail, &engine](double now) {
+            audio.renderOffline(now);
+            if (tail.started() && tail.done(now, audio.takeOutputPeak())) engine.quit(0);
+        };
     } else {
         audio.openDevice();
     }
     if (!options.recordAudio.empty() && !audio.startRecording(options.recordAudio))
         engine::log::warningf("Not recording the audio to '{}'", options.recordAudio);
     AudioManager::Instance();
+    engine::Host* hostPtr = host.get();
+    // The end of a headless run: stop now, or once the recording has its last sounds.
+    auto endRun = [&, hostPtr] {
+        if (options.headless && audio.recording()) {
+            audio.takeOutputPeak();  // what was mixed before the end does not count
+            tail.start(hostPtr->now());
+        } else {
+            engine.quit(0);
+        }
+    };
 
     // --- How every play scene of this run is set up.
     PlayRunOptions run;
@@ -144,7 +160,6 @@ int runGame(const GameOptions& options) {
     // splash: one line per level played, and the flow goes on until --frames.
     const bool summarise = options.headless && !options.level.empty();
     const bool summariseEach = options.headless && options.level.empty();
-    engine::Host* hostPtr = host.get();
     run.onController = [&, hostPtr](scrController& ctrl) {
         scrController* c = &ctrl;
         if (presses.ok && !presses.times.empty())
@@ -161,7 +176,7 @@ int runGame(const GameOptions& options) {
             double wall = std::chrono::duration<double>(Clock::now() - started).count();
             std::ostream& out = options.summaryOut ? *options.summaryOut : std::cout;
             out << PlaySummaryLine(*c, options.level, won, wall) << std::endl;
-            engine.quit(0);
+            endRun();
         };
     };
     // F11 and Alt+Enter change the window mode that the next start restores, as the
@@ -187,7 +202,7 @@ int runGame(const GameOptions& options) {
         CalibrationScene::FeedPressTimes(calibration, *host, presses.times, [&](bool saved) {
             std::ostream& out = options.summaryOut ? *options.summaryOut : std::cout;
             out << CalibrationScene::SummaryLine(saved) << std::endl;
-            engine.quit(0);
+            endRun();
         });
     CalibrationScene::Register(engine, calibration);
     InstallLocalization();
