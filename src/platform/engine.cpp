@@ -1,5 +1,6 @@
 #include "platform/engine.h"
 
+#include "platform/current_instance.h"
 #include "platform/log.h"
 #include "platform/routine.h"
 #include "platform/tween.h"
@@ -23,7 +24,7 @@ Engine::~Engine() {
     retired_.clear();
     scenes_.clear();
     persistent_.reset();
-    if (g_current == this) g_current = previous_;
+    unlinkCurrent(g_current, this, &Engine::previous_);
 }
 
 Engine* Engine::current() { return g_current; }

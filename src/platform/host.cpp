@@ -1,5 +1,6 @@
 #include "platform/host.h"
 
+#include "platform/current_instance.h"
 #include "platform/log.h"
 
 #include <SDL_image.h>
@@ -37,7 +38,7 @@ Host::~Host() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    if (g_host == this) g_host = previous_;
+    unlinkCurrent(g_host, this, &Host::previous_);
 }
 
 std::unique_ptr<Host> Host::create(const HostConfig& config, std::string& error) {

@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include "platform/current_instance.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -15,7 +17,7 @@ Input::Input() {
 }
 
 Input::~Input() {
-    if (g_input == this) g_input = previous_;
+    unlinkCurrent(g_input, this, &Input::previous_);
 }
 
 void Input::handleEvent(const SDL_Event& e, double stamp) {

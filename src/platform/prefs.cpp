@@ -1,5 +1,6 @@
 #include "platform/prefs.h"
 
+#include "platform/current_instance.h"
 #include "platform/log.h"
 
 #include <fmt/chrono.h>
@@ -110,7 +111,7 @@ Preferences::Preferences(files::Path file) : file_(std::move(file)) {
 }
 
 Preferences::~Preferences() {
-    if (g_current == this) g_current = previous_;
+    unlinkCurrent(g_current, this, &Preferences::previous_);
 }
 
 Preferences* Preferences::current() { return g_current; }

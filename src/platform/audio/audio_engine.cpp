@@ -1,5 +1,6 @@
 #include "platform/audio/audio_engine.h"
 
+#include "platform/current_instance.h"
 #include "platform/audio/audio_link.h"
 #include "platform/audio/audio_recorder.h"
 #include "platform/audio/mixer.h"
@@ -43,7 +44,7 @@ AudioEngine::AudioEngine() : previous_(g_current) { g_current = this; }
 AudioEngine::~AudioEngine() {
     close();
     loader_.reset();
-    if (g_current == this) g_current = previous_;
+    unlinkCurrent(g_current, this, &AudioEngine::previous_);
 }
 
 AudioEngine* AudioEngine::current() { return g_current; }

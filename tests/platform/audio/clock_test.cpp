@@ -181,3 +181,14 @@ TEST(SdlDevice, TheDummyDriverOpensAndItsClockAdvances) {
 
 }  // namespace
 }  // namespace engine
+
+TEST(CurrentEngine, IsNeverOneThatWasDestroyed) {
+    // A new engine made before the old one goes, then both destroyed out of order.
+    engine::AudioEngine* before = engine::AudioEngine::current();
+    auto first = std::make_unique<engine::AudioEngine>();
+    auto second = std::make_unique<engine::AudioEngine>();
+    first.reset();
+    EXPECT_EQ(engine::AudioEngine::current(), second.get());
+    second.reset();
+    EXPECT_EQ(engine::AudioEngine::current(), before);
+}
