@@ -2,6 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "audio/KrAudioSource.h"
+#include "audio/SongPreload.h"
 #include "audio/scrSfx.h"
 #include "calibration/scrCalibrationPlanet.h"
 #include "calibration/scrCalibrax.h"
@@ -42,6 +43,25 @@ engine::ClipPtr loadSong(const std::string& path) {
     if (!clip) engine::log::warningf("The calibration song '{}' could not be loaded ({})", path, error);
     return clip;
 }
+
+// Waits for the song decoding on the audio worker, then gives it to the conductor and
+// the planet (which holds a press made meanwhile until then).
+class CalibrationSongWait : public engine::Component {
+public:
+    std::shared_ptr<SongPreload> preload;
+    std::string path;
+    KrAudioSource* source = nullptr;
+    scrCalibrationPlanet* planet = nullptr;
+
+    int updateOrder() const override { return scrCalibrationPlanet::kUpdateOrder - 1; }
+    void update() override {
+        if (!preload->ready(path)) return;
+        engine::ClipPtr clip = loadSong(path);
+        source->setClip(clip);
+        planet->SongLoaded(std::move(clip));
+        enabled = false;
+    }
+};
 
 engine::Sprite& shape(GameObject& o, engine::Shape s, Color c, int order) {
     auto& sp = o.addComponent<engine::Sprite>(engine::SpriteArt{std::move(s)});
@@ -111,7 +131,11 @@ CalibrationSong ReadSong(const std::string& songsFolder) {
 
 void Build(engine::Scene& scene, const CalibrationSceneOptions& options) {
     const CalibrationSong song = ReadSong(options.songsFolder);
-    engine::ClipPtr clip = loadSong(song.path);
+    // The song decodes on the audio worker while the instructions show (the headless
+    // host waits for it here, so its runs take the same frames every time).
+    auto preload = std::make_shared<SongPreload>();
+    const bool songReady = preload->ready(song.path);
+    engine::ClipPtr clip = songReady ? loadSong(song.path) : nullptr;
 
     GameObject& camObj = scene.createObject("Camera");
     camObj.addTag("MainCamera");
@@ -181,6 +205,14 @@ void Build(engine::Scene& scene, const CalibrationSceneOptions& options) {
     planet.desktopBpm = song.bpm;
     planet.hostToAudioTime = options.hostToAudioTime;
     if (AudioManager* am = AudioManager::Instance()) planet.applause = am->FindOrLoadAudioClip("sndApplause");
+    if (!songReady) {
+        planet.songLoading = true;
+        auto& wait = condObj.addComponent<CalibrationSongWait>();
+        wait.preload = preload;
+        wait.path = song.path;
+        wait.source = &source;
+        wait.planet = &planet;
+    }
     if (options.onPlanet) options.onPlanet(planet);
 }
 

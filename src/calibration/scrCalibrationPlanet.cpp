@@ -42,15 +42,30 @@ void scrCalibrationPlanet::start() {
     for (engine::UIText* t : {txtlast, txtMessage, txtAvgOffset})
         if (t) KrString::SetLocalizedFont(*t);
     if (txtAvgOffset) txtAvgOffset->color.a = 0;
+    useDesktopSong();
+    measure.phase = CalibrationPhase::Instructions;
+    for (engine::Sprite* d : decor) decorColours_.push_back(d->color);
+    refreshTexts();
+}
+
+void scrCalibrationPlanet::useDesktopSong() {
     scrConductor* cond = conductor();
     if (cond && !scrMisc::IsMobile() && desktopCalibrationMusic) {
         if (cond->song) cond->song->setClip(desktopCalibrationMusic);
         cond->bpm = desktopBpm;
         cond->crotchet = cond->crotchetAtStart = 60.0 / desktopBpm;
     }
-    measure.phase = CalibrationPhase::Instructions;
-    for (engine::Sprite* d : decor) decorColours_.push_back(d->color);
-    refreshTexts();
+}
+
+void scrCalibrationPlanet::SongLoaded(engine::ClipPtr clip) {
+    songLoading = false;
+    desktopCalibrationMusic = std::move(clip);
+    useDesktopSong();
+    if (startWhenLoaded_ && measure.phase == CalibrationPhase::Instructions && !left_) {
+        startSong();
+        measure.phase = CalibrationPhase::Measuring;
+    }
+    startWhenLoaded_ = false;
 }
 
 void scrCalibrationPlanet::setDecorOnWhite(bool onWhite) {
@@ -108,6 +123,10 @@ void scrCalibrationPlanet::update() {
         if (keycooldown > 0) break;
         switch (measure.phase) {
             case CalibrationPhase::Instructions:
+                if (songLoading) {
+                    startWhenLoaded_ = true;  // a moment more: the song is decoding
+                    break;
+                }
                 startSong();
                 measure.phase = CalibrationPhase::Measuring;
                 break;

@@ -44,6 +44,9 @@ public:
     std::vector<engine::Sprite*> decor;
     engine::ClipPtr applause;
     engine::ClipPtr desktopCalibrationMusic;
+    /// The song is still decoding on the audio worker: a press in the instructions
+    /// starts the run once SongLoaded is called.
+    bool songLoading = false;
     /// Tempo of the desktop song.
     float desktopBpm = 130;
     engine::Color passedBackground = engine::Color::hex(0xf4f5fb);
@@ -68,6 +71,9 @@ public:
     // --- The scene's operations
     /// A press at orbit angle `angle`: a marker, a data point, the last point shown.
     void PutDataPoint(double angle);
+    /// The song has been decoded (null: it could not be): it becomes the conductor's,
+    /// and a press that waited for it starts the run.
+    void SongLoaded(engine::ClipPtr clip);
     /// Called by the conductor once the song has stopped.
     void PostSong();
     /// Forgets the run and starts the song again.
@@ -91,6 +97,7 @@ public:
 private:
     void orbit();
     void startSong();
+    void useDesktopSong();
     void fadePlanet(bool in);
     void refreshTexts();
     void setTextColour(engine::Color c);
@@ -99,6 +106,7 @@ private:
 
     engine::Sprite* sprite_ = nullptr;
     bool left_ = false;
+    bool startWhenLoaded_ = false;
     std::vector<engine::Color> decorColours_;  // as built, for the dark background
     float resultAlpha_ = 0;
 };

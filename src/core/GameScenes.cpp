@@ -1,6 +1,6 @@
 #include "core/GameScenes.h"
 
-#include "audio/AudioManager.h"
+#include "audio/SongPreload.h"
 #include "level/LevelData.h"
 #include "level/LevelFile.h"
 #include "platform/audio/audio_engine.h"
@@ -15,27 +15,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Builds a play scene once its song is decoded. The decode runs on the audio engine's
-// worker thread and the build waits for it a frame at a time, so loading a level in
-// the background never stalls a frame. The headless host waits for it instead: its
-// runs must take the same frames every time.
+// Builds a play scene once its song is decoded (on the audio worker, see SongPreload),
+// so loading a level in the background never stalls a frame.
 engine::Engine::SteppedSceneFactory playSceneFactory(PlaySource source, PlayRunOptions options) {
-    auto pending = std::make_shared<std::shared_ptr<engine::ClipLoad>>();
-    return [source = std::move(source), options = std::move(options), pending](engine::Scene& scene) {
-        AudioManager* am = AudioManager::Instance();
-        engine::AudioEngine* audio = engine::AudioEngine::current();
-        if (!source.songPath.empty() && am && audio && !am->FindExternalClip(source.songPath)) {
-            auto& load = *pending;
-            if (!load || load->path() != source.songPath) load = audio->loadClipAsync(source.songPath);
-            if (!load->done()) {
-                engine::Host* host = engine::Host::current();
-                if (!host || !host->headless()) return false;
-                load->wait();
-            }
-            if (load->ready()) am->CacheExternalClip(source.songPath, load->clip());
-            // A failed load is reported by the scene build, which tries once more.
-        }
-        pending->reset();
+    auto preload = std::make_shared<SongPreload>();
+    return [source = std::move(source), options = std::move(options), preload](engine::Scene& scene) {
+        // A failed load is reported by the scene build, which tries once more.
+        if (!preload->ready(source.songPath)) return false;
         BuildPlayScene(scene, source, options);
         return true;
     };
