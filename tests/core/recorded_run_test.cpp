@@ -3,6 +3,7 @@
 #include "core/GameMain.h"
 #include "core/RecordingTail.h"
 #include "level/LevelCommands.h"
+#include "platform/input_script.h"
 #include "play_harness.h"
 #include "platform/audio/audio_test_util.h"
 #include "platform/json_lenient.h"
@@ -72,13 +73,18 @@ protected:
         return list;
     }
 
-    /// Plays the level by autoplay, recorded; returns the recording (stereo).
-    std::vector<float> record(bool hitsounds) {
+    /// Plays `level` by autoplay, recorded; returns the recording (stereo).
+    std::vector<float> record(bool hitsounds, const std::string& level = "speed.vorlo", const std::string& script = "") {
         playtest::resetProcessState();
         GameOptions o;
         o.headless = true;
         o.autoplay = true;
-        o.level = (dir_ / "speed.vorlo").string();
+        o.level = (dir_ / level).string();
+        if (!script.empty()) {
+            engine::InputScript parsed = engine::parseInputScript(script, "menu.txt");
+            EXPECT_TRUE(parsed.ok) << parsed.error;
+            o.inputScript = parsed.events;
+        }
         o.recordAudio = (dir_ / "take.wav").string();
         o.hitsounds = hitsounds;
         std::ostringstream summary;
@@ -147,6 +153,38 @@ TEST_F(RecordedRun, TheRecordingGoesOnUntilTheLastSoundsHaveDiedAway) {
     EXPECT_GT(lastSound, won + 0.5) << "the last kick and the crash ring on after the win";
     EXPECT_GE(length - lastSound, RecordingTail::kQuietSeconds);
     EXPECT_LE(length - lastSound, RecordingTail::kQuietSeconds + 1.0 / 60 + 1e-6) << "and it stops once quiet";
+    EXPECT_LE(mixtest::peak(mix), 1.0f);
+}
+
+TEST_F(RecordedRun, ThePauseMenusMovesAreHeardThroughThePause) {
+    std::ofstream(dir_ / "plain.vorlo")
+        << R"({"pathData": "RRRRRRRRRRRRRRRR", "settings": {"version": 0, "songFilename": "song.wav", "artist": "", )"
+           R"("song": "Plain", "author": "", "bpm": 110, "volume": 100, "offset": 0, "pitch": 100}, "actions": []})";
+    // Pause mid-run, move right and back (Continue, Settings, Quit), confirm Continue.
+    const int pauseAt = 300;
+    const std::vector<int> moves{330, 350, 370, 390, 420};
+    const std::string script = "# pause and move through the menu\n" + std::to_string(pauseAt) + " key Escape\n" +
+                               std::to_string(moves[0]) + " key Right\n" + std::to_string(moves[1]) + " key Right\n" +
+                               std::to_string(moves[2]) + " key Left\n" + std::to_string(moves[3]) + " key Left\n" +
+                               std::to_string(moves[4]) + " key Return\n";
+    const std::vector<float> mix = record(false, "plain.vorlo", script);
+    // The run has no other sound (the song's mark is on the right only): one menu sound
+    // per move, each from the start of its key's frame: frame k starts at (k - 1) / 60 s
+    // of the recording, and the frame's mix is rendered after the frame has run.
+    std::vector<float> left(mix.size() / 2);
+    for (size_t f = 0; f < left.size(); ++f) left[f] = mix[f * 2];
+    const std::vector<int64_t> onsets = mixtest::onsets(left, 1, 1e-4f, kRate / 50);
+    ASSERT_EQ(onsets.size(), moves.size());
+    int clipChannels = 0;
+    const std::vector<float> clip = engine::testing::readSoundFile(VORLO_CONTENT_DIR "/sounds/sfxMenuMove.wav", &clipChannels);
+    const int64_t lead = mixtest::onsets(clip, clipChannels, 1e-4f / 6, 1).at(0);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        SCOPED_TRACE(moves[i]);
+        EXPECT_EQ(onsets[i] - lead, int64_t(moves[i] - 1) * kRate / 60);
+        EXPECT_GT(mixtest::similarity(mix, 2, onsets[i] - lead, clip, clipChannels), 0.9999);
+        const float level = mixtest::peak(std::span<const float>(mix).subspan(size_t(onsets[i] * 2), clip.size() * 2 / size_t(clipChannels)));
+        EXPECT_NEAR(level, 6 * mixtest::peak(clip), 2e-3) << "at six times the clip's level";
+    }
     EXPECT_LE(mixtest::peak(mix), 1.0f);
 }
 
