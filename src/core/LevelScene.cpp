@@ -1,6 +1,7 @@
 #include "core/LevelScene.h"
 #include "core/DataFolders.h"
 
+#include "level/TempoRange.h"
 #include "platform/json_lenient.h"
 #include "platform/log.h"
 
@@ -88,6 +89,15 @@ public:
                     out = float(d);
                 }};
     }
+    /// A tempo whose beat the song clock can play (TempoRange).
+    Member tempo(const char* key, float& out) {
+        return {key, [this, &out, key](const Json& v, const std::string& p) {
+                    if (!v.is_number()) return error(p, fmt::format("\"{}\" must be a number", key));
+                    const float f = float(v.get<double>());
+                    if (!Vorlo::TempoRange::IsPlayable(f)) return error(p, Vorlo::TempoRange::Refusal(key));
+                    out = f;
+                }};
+    }
     Member optNumber(const char* key, std::optional<float>& out, double lo, double hi) {
         return {key, [this, &out, key, lo, hi](const Json& v, const std::string& p) {
                     float f = 0;
@@ -132,7 +142,7 @@ void decode(const Json& root, LevelSceneData& d, std::vector<Vorlo::LevelProblem
                          dec.text("leveldata", d.leveldata).read(s, sp);
                      }},
                     dec.text("caption", d.caption), dec.number("addoffset", d.addoffset, -60, 600),
-                    dec.number("bpm", d.bpm, 0, 10000, true), dec.number("pitch", d.pitch, 0, 8, true),
+                    dec.tempo("bpm", d.bpm), dec.number("pitch", d.pitch, 0, 8, true),
                     dec.number("volume", d.volume, 0, 4)});
     };
     auto controller = [&](const Json& v, const std::string& p) {

@@ -3,6 +3,7 @@
 #include "level/LevelHost.h"
 #include "level/scrFloor.h"
 #include "level/scrLevelMaker.h"
+#include "level/TempoRange.h"
 
 #include <cmath>
 
@@ -49,8 +50,8 @@ bool EventsToFloors::Apply(const LevelData& document, scrLevelMaker& maker) {
             const LevelEvent& e = *byFloor[i];
             if (e.eventType == LevelEventType::SetSpeed) {
                 float value = beatsPerMinuteOf(e);
-                // A tempo that is not above 0 (refused on reading) must never reach the clock.
-                if (value > 0 && bpm > 0 && std::isfinite(value / bpm)) speed = value / bpm;
+                // A tempo outside the playable range (refused on reading) must never reach the clock.
+                if (TempoRange::IsPlayable(bpm, TempoRange::SpeedOf(value, bpm))) speed = TempoRange::SpeedOf(value, bpm);
             } else if (e.eventType == LevelEventType::Twirl) {
                 ccw = !ccw;
             }

@@ -7,6 +7,7 @@
 #include "level/LevelHost.h"
 #include "level/LevelTextFormat.h"
 #include "level/scrLevelMaker.h"
+#include "level/TempoRange.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 
@@ -91,6 +92,10 @@ int runFloorsCommand(const std::vector<std::string>& args, std::ostream& out, st
                 auto n = parsePositive(*v);
                 if (!n) {
                     err << "vorlo floors: " << a << " must be a number above 0, not \"" << *v << "\"\n";
+                    return 2;
+                }
+                if (a == "--bpm" && !Vorlo::TempoRange::IsPlayable(*n)) {
+                    err << "vorlo floors: " << Vorlo::TempoRange::Refusal("--bpm") << ", not " << *v << "\n";
                     return 2;
                 }
                 (a == "--bpm" ? bpm : pitch) = *n;

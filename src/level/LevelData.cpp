@@ -1,6 +1,7 @@
 #include "level/LevelData.h"
 
 #include "level/LevelTextFormat.h"
+#include "level/TempoRange.h"
 #include "platform/log.h"
 
 #include <fmt/format.h>
@@ -93,17 +94,21 @@ bool LevelData::Decode(const ordered_json& tree, std::vector<LevelProblem>* prob
     const ordered_json* settings = member(tree, K::key_settings, "");
 
     next.levelEvents.clear();
+    std::vector<size_t> actionIndex;  // of each decoded event, for the tempo check's pointer
     if (actions && !actions->is_array()) error("/actions", "\"actions\" must be an array");
     if (actions && actions->is_array()) {
         next.levelEvents.reserve(actions->size());
         for (size_t i = 0; i < actions->size(); ++i) {
             LevelEvent e;
-            if (e.Decode((*actions)[i], "/actions/" + std::to_string(i), problems, registry))
+            if (e.Decode((*actions)[i], "/actions/" + std::to_string(i), problems, registry)) {
                 next.levelEvents.push_back(std::move(e));
+                actionIndex.push_back(i);
+            }
         }
     }
     if (path) next.pathData = text(path);
 
+    bool bpmRead = false;
     if (settings && !settings->is_object()) error("/settings", "\"settings\" must be an object");
     if (settings && settings->is_object()) {
         const ordered_json& s = *settings;
@@ -132,8 +137,11 @@ bool LevelData::Decode(const ordered_json& tree, std::vector<LevelProblem>* prob
         if (bpm) {
             float value = bpm->is_number() ? float(bpm->get<double>()) : std::numeric_limits<float>::quiet_NaN();
             if (!bpm->is_number()) error(sp(K::key_bpm), "\"bpm\" must be a number");
-            else if (!std::isfinite(value) || !(value > 0)) error(sp(K::key_bpm), "\"bpm\" must be a number above 0");
-            else next.bpm = value;
+            else if (!TempoRange::IsPlayable(value)) error(sp(K::key_bpm), TempoRange::Refusal(K::key_bpm));
+            else {
+                next.bpm = value;
+                bpmRead = true;
+            }
         }
         auto int32 = [&](const ordered_json* v, const char* key, int32_t& out) {
             if (!v) return;
@@ -150,6 +158,17 @@ bool LevelData::Decode(const ordered_json& tree, std::vector<LevelProblem>* prob
         int32(volume, K::key_volume, next.volume);
         int32(offset, K::key_offset, next.offset);
     }
+
+    // Every tempo change must keep the beat playable at the level's tempo.
+    if (bpmRead)
+        for (size_t k = 0; k < next.levelEvents.size(); ++k) {
+            const LevelEvent& e = next.levelEvents[k];
+            if (e.eventType != LevelEventType::SetSpeed) continue;
+            const PropertyValue* v = e.get("beatsPerMinute");
+            const float* to = v ? std::get_if<float>(v) : nullptr;
+            if (to && !TempoRange::IsPlayable(next.bpm, TempoRange::SpeedOf(*to, next.bpm)))
+                error("/actions/" + std::to_string(actionIndex[k]) + "/beatsPerMinute", TempoRange::Refusal("beatsPerMinute"));
+        }
 
     if (!finish(true)) return false;
     *this = std::move(next);

@@ -48,7 +48,7 @@ public:
     std::string Encode() const;
 
     /// Replaces the contents from a parsed file. On any error (a missing key, a value
-    /// of the wrong form, a tempo that is not above 0, an event kind without a
+    /// of the wrong form, a tempo or SetSpeed whose beat lies outside TempoRange, an event kind without a
     /// definition, an unknown Enum value) nothing changes and false is returned;
     /// every problem found, warnings included, is appended to `problems`.
     bool Decode(const nlohmann::ordered_json& tree, std::vector<LevelProblem>* problems = nullptr,

@@ -135,11 +135,7 @@ bool LevelEvent::Decode(const ordered_json& tree, const std::string& pointer, st
         }
         data.emplace_back(p.name, std::move(value));
     }
-    if (eventType == LevelEventType::SetSpeed) {
-        const PropertyValue* bpm = get("beatsPerMinute");
-        const float* f = bpm ? std::get_if<float>(bpm) : nullptr;
-        if (f && !(*f > 0)) ok = error("beatsPerMinute", "\"beatsPerMinute\" must be above 0");
-    }
+    // A SetSpeed's tempo is checked against the level's (LevelData::Decode).
     return ok;
 }
 

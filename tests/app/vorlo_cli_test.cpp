@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -145,6 +146,25 @@ TEST_F(VorloProgram, ALevelFileIsPlayedAndALevelThatDoesNotExistIsRefused) {
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("9-9"), std::string::npos) << missing.err;
     EXPECT_TRUE(missing.out.empty());
+}
+
+TEST_F(VorloProgram, ALevelWithATempoNoClockCanPlayIsRefusedBeforeItStarts) {
+    // Both once ran for ever on their countdown: crotchets and entry times were infinite.
+    const std::string tiny = R"({"pathData": "RRRR", "settings": {"songFilename": "", "artist": "", "song": "T", )"
+                             R"("author": "", "bpm": 1E-38, "volume": 100, "offset": 0}, "actions": []})";
+    const std::string overflow = R"({"pathData": "RRRR", "settings": {"songFilename": "", "artist": "", "song": "T", )"
+                                 R"("author": "", "bpm": 100, "volume": 100, "offset": 0}, "actions": [)"
+                                 "\n" R"({"floor": 2, "eventType": "SetSpeed", "beatsPerMinute": 1e-38}]})";
+    for (const auto& [name, text, where] : {std::tuple{"tiny.vorlo", tiny, "line 1, column 103"},
+                                            std::tuple{"overflow.vorlo", overflow, "line 2, column 57"}}) {
+        SCOPED_TRACE(name);
+        std::ofstream(dir_ / name) << text;
+        ProgramRun r = run({"--headless", "--autoplay", "--frames", "600", "--level", (dir_ / name).string()});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_NE(r.err.find((dir_ / name).string() + ": " + where + ": \""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("must give a beat of 0.001 to 600 seconds (0.1 to 60000 bpm)"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(VorloProgram, CheckValidatesLevelScenesWithLineAndColumn) {

@@ -66,6 +66,8 @@ TEST_F(LevelSceneFormat, BrokenFilesNameTheirLineAndColumnAndChangeNothing) {
         {"not a scene", "{\"levelMaker\": {\"leveldata\": \"R\"}}", 1, 1, "not a level scene"},
         {"no path", "{\"vorloLevelScene\": 1,\n \"levelMaker\": {\"bpm\": 100}}", 1, 1, "no path"},
         {"zero tempo", "{\"vorloLevelScene\": 1,\n \"levelMaker\": {\"leveldata\": \"R\",\n  \"bpm\": 0}}", 3, 10, "bpm"},
+        {"tiny tempo", "{\"vorloLevelScene\": 1,\n \"levelMaker\": {\"leveldata\": \"R\",\n  \"bpm\": 1e-30}}", 3, 10,
+         "must give a beat of 0.001 to 600 seconds"},
         {"tempo as text", "{\"vorloLevelScene\": 1, \"levelMaker\": {\"leveldata\": \"R\", \"bpm\": \"fast\"}}", 1, 64,
          "must be a number"},
         {"floor off the path",

@@ -117,6 +117,7 @@ TEST_F(LevelTools, FloorsRefusesBadArguments) {
         {{"--path"}, 2, "needs a value"},
         {{"--path", "RR", "--bpm", "0"}, 2, "above 0"},
         {{"--path", "RR", "--bpm", "fast"}, 2, "above 0"},
+        {{"--path", "RR", "--bpm", "1e-38"}, 2, "must give a beat of 0.001 to 600 seconds"},
         {{"--path", "RR", "--pitch", "-1"}, 2, "above 0"},
         {{"--path", "RR", "a.vorlo"}, 2, "usage"},
         {{"--frobnicate"}, 2, "unknown option"},
@@ -151,10 +152,9 @@ TEST_F(LevelTools, CheckReportsEveryProblemWithItsPlace) {
     auto lines = r.lines();
     const std::string expected[] = {
         file + ":4:19: warning: the song file name \"../../etc/passwd\" is not a bare file name; the song is treated as missing",
-        file + ":5:10: error: \"bpm\" must be a number above 0",
+        file + ":5:10: error: \"bpm\" must give a beat of 0.001 to 600 seconds (0.1 to 60000 bpm)",
         file + ":8:14: error: the event is on floor 9, but the path has floors 0 to 3",
         file + ":9:30: warning: unknown event kind \"Confetti\": kept as it is and ignored",
-        file + ":10:60: error: \"beatsPerMinute\" must be above 0",
     };
     ASSERT_EQ(lines.size(), std::size(expected)) << r.out;
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
@@ -163,6 +163,29 @@ TEST_F(LevelTools, CheckReportsEveryProblemWithItsPlace) {
     Run m = check({missing});
     EXPECT_EQ(m.code, 1);
     EXPECT_EQ(m.out, missing + ":4:19: error: the song file \"gone.mp3\" is not beside the level\n");
+}
+
+TEST_F(LevelTools, CheckRefusesTempoChangesThatNoClockCanPlay) {
+    struct Case {
+        const char* name;
+        std::string bpm;
+        std::string actions;
+        std::string expected;  // after the file name
+    };
+    const Case cases[] = {
+        {"tiny.vorlo", "1E-38", "", ":5:10: error: \"bpm\" must give a beat of 0.001 to 600 seconds (0.1 to 60000 bpm)"},
+        {"overflow.vorlo", "100", "\t\t{ \"floor\": 1, \"eventType\": \"SetSpeed\", \"beatsPerMinute\": 1e-38 }",
+         ":8:60: error: \"beatsPerMinute\" must give a beat of 0.001 to 600 seconds (0.1 to 60000 bpm)"},
+        {"slow.vorlo", "100", "\t\t{ \"floor\": 2, \"eventType\": \"SetSpeed\", \"beatsPerMinute\": 0.05 }",
+         ":8:60: error: \"beatsPerMinute\" must give a beat of 0.001 to 600 seconds (0.1 to 60000 bpm)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = write(c.name, level("RRRR", c.actions, "", c.bpm));
+        Run r = check({file});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, file + c.expected + "\n");
+    }
 }
 
 TEST_F(LevelTools, CheckAndReadRefuseFilesThatAreNoLevels) {

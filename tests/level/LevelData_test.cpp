@@ -209,14 +209,23 @@ TEST_F(LevelFormat, BadLevelsLeaveTheDocumentUnchanged) {
         {minimal(without("bpm")), "/settings", "\"bpm\" is missing"},
         {minimal(without("offset")), "/settings", "\"offset\" is missing"},
         {minimal(without("author")), "/settings", "\"author\" is missing"},
-        {minimal(with("bpm", "0")), "/settings/bpm", "above 0"},
-        {minimal(with("bpm", "-120")), "/settings/bpm", "above 0"},
-        {minimal(with("bpm", "1e300")), "/settings/bpm", "above 0"},
+        {minimal(with("bpm", "0")), "/settings/bpm", "must give a beat"},
+        {minimal(with("bpm", "-120")), "/settings/bpm", "must give a beat"},
+        {minimal(with("bpm", "1e300")), "/settings/bpm", "must give a beat"},
+        // Above 0, yet a beat of 6e39 s: the clock would never reach the first floor.
+        {minimal(with("bpm", "1E-38")), "/settings/bpm", "must give a beat"},
+        {minimal(with("bpm", "0.09")), "/settings/bpm", "0.001 to 600 seconds"},
+        {minimal(with("bpm", "61000")), "/settings/bpm", "0.1 to 60000 bpm"},
         {minimal(with("bpm", "\"fast\"")), "/settings/bpm", "must be a number"},
         {minimal(with("volume", "1e12")), "/settings/volume", "32-bit"},
         {minimal(with("offset", "true")), "/settings/offset", "32-bit"},
-        {minimal(s, R"({"floor": 1, "eventType": "SetSpeed", "beatsPerMinute": 0})"), "/actions/0/beatsPerMinute", "above 0"},
-        {minimal(s, R"({"floor": 1, "eventType": "SetSpeed", "beatsPerMinute": -60})"), "/actions/0/beatsPerMinute", "above 0"},
+        {minimal(s, R"({"floor": 1, "eventType": "SetSpeed", "beatsPerMinute": 0})"), "/actions/0/beatsPerMinute", "must give a beat"},
+        {minimal(s, R"({"floor": 1, "eventType": "SetSpeed", "beatsPerMinute": -60})"), "/actions/0/beatsPerMinute", "must give a beat"},
+        // 60 / bpm / speed overflows the float the clock keeps it in.
+        {minimal(s, R"({"floor": 1, "eventType": "Twirl"}, {"floor": 2, "eventType": "SetSpeed", "beatsPerMinute": 1e-38})"),
+         "/actions/1/beatsPerMinute", "must give a beat"},
+        // A beat of 2e-37 s: floors no frame could ever tell apart.
+        {minimal(s, R"({"floor": 1, "eventType": "SetSpeed", "beatsPerMinute": 3e38})"), "/actions/0/beatsPerMinute", "must give a beat"},
         {minimal(s, R"({"floor": 1, "eventType": "LevelSettings"})"), "/actions/0/eventType", "has no definition"},
         {minimal(s, R"({"floor": 1, "eventType": "MoveCamera", "ease": "Bouncy"})"), "/actions/0/ease", "no value of Ease"},
         {minimal(s, R"({"floor": 1, "eventType": "MoveCamera", "snap": 1})"), "/actions/0/snap", "true or false"},
@@ -238,6 +247,29 @@ TEST_F(LevelFormat, BadLevelsLeaveTheDocumentUnchanged) {
                      p.message.find(c.needle) != std::string::npos;
         EXPECT_TRUE(found) << c.text << "\nfirst problem: " << (problems.empty() ? "none" : problems[0].pointer + " " + problems[0].message);
     }
+}
+
+TEST_F(LevelFormat, TempoLimitsAreReadAndATinyTempoTheWriterMakesIsRefused) {
+    // The edges of the range read, at the level's tempo and after a SetSpeed.
+    for (const char* bpm : {"0.1", "60000"}) {
+        SCOPED_TRACE(bpm);
+        std::string settings = std::string(kSettings);
+        settings.replace(settings.find("\"bpm\": 120"), 10, std::string("\"bpm\": ") + bpm);
+        LevelData d;
+        EXPECT_TRUE(d.Decode(parse(minimal(settings, R"({"floor": 1, "eventType": "SetSpeed", "beatsPerMinute": 0.1},
+            {"floor": 2, "eventType": "SetSpeed", "beatsPerMinute": 60000})"))));
+    }
+    // The writer puts any float it is given into the file; the reader refuses it.
+    LevelData tiny;
+    tiny.bpm = 1e-38f;
+    std::string text = tiny.Encode();
+    EXPECT_NE(text.find("\"bpm\": 9.999999E-39"), std::string::npos) << text;
+    LevelData d;
+    std::vector<LevelProblem> problems;
+    EXPECT_FALSE(d.Decode(parse(text), &problems));
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0].pointer, "/settings/bpm");
+    EXPECT_EQ(problems[0].message, "\"bpm\" must give a beat of 0.001 to 600 seconds (0.1 to 60000 bpm)");
 }
 
 TEST_F(LevelFormat, AKindInAnotherLetterCaseFindsItsDefinition) {
