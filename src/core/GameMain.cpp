@@ -220,10 +220,12 @@ int runGame(const GameOptions& options) {
     }
     if (!engine.hasScene(first)) {
         bool isFile = fs::path(first).extension() == ".vorlo";
-        if (!isFile || !RegisterLevelFileScene(engine, first, run, error)) {
+        std::string sceneName;
+        if (!isFile || !RegisterLevelFileScene(engine, first, run, error, sceneName)) {
             std::cerr << "vorlo: " << (isFile ? error : "there is no level \"" + first + "\"") << "\n";
             return 1;
         }
+        first = sceneName;
     }
     if (!options.dialogAnswers.empty()) engine::FileDialogs::setScriptedAnswers(options.dialogAnswers);
     engine.loadScene(first);

@@ -8,6 +8,8 @@
 #include "platform/host.h"
 #include "platform/log.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -61,7 +63,7 @@ std::vector<std::string> RegisterLevelScenes(engine::Engine& engine, const Conte
 }
 
 bool RegisterLevelFileScene(engine::Engine& engine, const std::string& path, const PlayRunOptions& options,
-                            std::string& error) {
+                            std::string& error, std::string& sceneName) {
     auto doc = std::make_shared<Vorlo::LevelData>();
     Vorlo::LevelFileResult r = Vorlo::ReadLevelFile(path, *doc);
     if (!r.ok) {
@@ -75,6 +77,11 @@ bool RegisterLevelFileScene(engine::Engine& engine, const std::string& path, con
     // The song is a bare file name beside the level (refused otherwise on reading).
     if (!doc->songFilename.empty() && Vorlo::LevelData::IsSafeSongFilename(doc->songFilename))
         source.songPath = (fs::path(path).parent_path() / doc->songFilename).string();
-    engine.registerSteppedScene(path, playSceneFactory(source, options));
+    // A level may share its name with a built-in one ("1-1"): it must not replace it.
+    std::string name = source.scene.name;
+    for (int n = 2; engine.hasScene(name); ++n) name = fmt::format("{} ({})", source.scene.name, n);
+    source.scene.name = name;
+    engine.registerSteppedScene(name, playSceneFactory(source, options));
+    sceneName = name;
     return true;
 }

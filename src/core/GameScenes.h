@@ -22,7 +22,8 @@ struct ContentFolders {
 std::vector<std::string> RegisterLevelScenes(engine::Engine& engine, const ContentFolders& folders,
                                              const PlayRunOptions& options);
 
-/// Registers the ".vorlo" file at `path` as a play scene named `path`. False (with
-/// the problem in `error`) when the file does not read.
+/// Registers the ".vorlo" file at `path` as a play scene named after the level
+/// (CustomLevelName, made unique among the registered scenes) and gives that name in
+/// `sceneName`. False (with the problem in `error`) when the file does not read.
 bool RegisterLevelFileScene(engine::Engine& engine, const std::string& path, const PlayRunOptions& options,
-                            std::string& error);
+                            std::string& error, std::string& sceneName);

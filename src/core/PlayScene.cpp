@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -54,11 +55,17 @@ void applyFloorAdditions(scrLevelMaker& maker, const LevelSceneData& d) {
 
 }  // namespace
 
-LevelSceneData LevelSceneFromDocument(const Vorlo::LevelData& doc, const std::string& name) {
+std::string CustomLevelName(const Vorlo::LevelData& doc, const std::string& path) {
+    // Never the folder: the name is shown, logged and may be sent to others.
+    if (!doc.song.empty()) return doc.song;
+    return std::filesystem::path(path).stem().string();
+}
+
+LevelSceneData LevelSceneFromDocument(const Vorlo::LevelData& doc, const std::string& path) {
     LevelSceneData d;
-    d.name = name;
+    d.name = CustomLevelName(doc, path);
     d.leveldata = doc.pathData;
-    d.caption = doc.song.empty() ? name : doc.song;
+    d.caption = d.name;
     d.bpm = doc.bpm;
     d.addoffset = float(doc.offset) / 1000.f;
     d.pitch = 1;  // the document's pitch is written but never read

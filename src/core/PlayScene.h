@@ -50,6 +50,10 @@ struct PlaySource {
 /// Fills `scene` with a playable level.
 void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRunOptions& options);
 
-/// A level scene record for a ".vorlo" document: its path, tempo, offset and volume,
-/// the three-beat lead-in, and a win on its last floor.
-LevelSceneData LevelSceneFromDocument(const Vorlo::LevelData& document, const std::string& name);
+/// The name a ".vorlo" level goes by (its scene name and caption): the song's name,
+/// else the file's base name without extension; never a folder.
+std::string CustomLevelName(const Vorlo::LevelData& document, const std::string& path);
+
+/// A level scene record for the ".vorlo" document read from `path`: its name, path
+/// string, tempo, offset and volume, the three-beat lead-in, and a win on its last floor.
+LevelSceneData LevelSceneFromDocument(const Vorlo::LevelData& document, const std::string& path);

@@ -113,7 +113,7 @@ void scrController::start() {
         background = scene().find("BG");
         if (!background) background = scene().find("Tutorial BG");
     }
-    if (levelName.find('-') != std::string::npos) {
+    if (!customLevel && levelName.find('-') != std::string::npos) {
         // The string table's title wins over the scene file's caption, so the title
         // follows the language; Japanese shows the level's name before it.
         bool exists = false;
@@ -140,7 +140,8 @@ void scrController::start() {
     }
     if (autoplayFromCommandLine) KrC::setAutoPlay(true);
     if (gameworld) {
-        const int world = GetCurrentWorld();
+        // A custom level is in no world (and not in the level list).
+        const int world = customLevel ? 0 : GetCurrentWorld();
         oldPercentComplete = customLevel ? 0.f : Persistence::GetPercentCompletion(world);
         GCS::currentSpeedRun = GCS::nextSpeedRun;
         if (scrConductor* cond = conductor(); cond && cond->song) {
