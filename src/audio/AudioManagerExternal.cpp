@@ -32,6 +32,7 @@ AudioContainer containerOfKind(const std::string& kind) {
     if (kind == GCS::OggVorbisFileExtension) return AudioContainer::Ogg;
     if (kind == GCS::WavFileExtension) return AudioContainer::Wav;
     if (kind == GCS::AiffFileExtension || kind == GCS::AifFileExtension) return AudioContainer::Aiff;
+    if (kind == GCS::FLACFileExtension) return AudioContainer::Flac;
     return AudioContainer::Mpeg;
 }
 
@@ -99,7 +100,7 @@ KrAudioLoadRoutine AudioManager::FindOrLoadAudioClipExternal(std::string path) {
     const std::string kind = lowerKind(extension);
     engine::ClipPtr clip;
     if (kind == GCS::OggVorbisFileExtension || kind == GCS::WavFileExtension || kind == GCS::AifFileExtension ||
-        kind == GCS::AiffFileExtension) {
+        kind == GCS::AiffFileExtension || kind == GCS::FLACFileExtension) {
         std::string requestError = refusal(path, kind);
         bool emptySound = false;
         if (requestError.empty()) {

@@ -9,6 +9,15 @@ std::string_view HitMarginName(HitMargin m) {
     return i < names.size() ? names[i] : std::string_view{};
 }
 
+std::string GCS::SupportedAudioFilesText() {
+    std::string out;
+    for (std::string_view ext : SupportedAudioFiles) {
+        if (!out.empty()) out += ", ";
+        out += ext;
+    }
+    return out;
+}
+
 void GCS::reset() {
     HITMARGIN_COUNTED = 60.f;
     HITMARGIN_PERFECT = 45.f;

@@ -121,13 +121,17 @@ struct GCS {
     static inline bool webGL = false;
 
     // --- File types
-    static constexpr std::array<std::string_view, 5> SupportedAudioFiles{"mp3", "wav", "ogg", "aiff", "aif"};
+    // FLAC too: the decoder reads it, so the editor offers it and levels may name it.
+    static constexpr std::array<std::string_view, 6> SupportedAudioFiles{"mp3", "wav", "ogg", "aiff", "aif", "flac"};
     static constexpr std::array<std::string_view, 4> SupportedImageFiles{"jpeg", "jpg", "png", "gif"};
     static constexpr std::string_view OggVorbisFileExtension = "ogg";
     static constexpr std::string_view MP3FileExtension = "mp3";
     static constexpr std::string_view WavFileExtension = "wav";
     static constexpr std::string_view AiffFileExtension = "aiff";
     static constexpr std::string_view AifFileExtension = "aif";
+    static constexpr std::string_view FLACFileExtension = "flac";
+    /// SupportedAudioFiles as players read it: "mp3, wav, ogg, aiff, aif, flac".
+    static std::string SupportedAudioFilesText();
     static constexpr std::string_view JPEGFileExtension = "jpeg";
     static constexpr std::string_view JPGFileExtension = "jpg";
     static constexpr std::string_view PNGFileExtension = "png";

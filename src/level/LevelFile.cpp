@@ -1,10 +1,13 @@
 #include "level/LevelFile.h"
 
+#include "core/GameConstants.h"
 #include "level/scrLevelMaker.h"
 #include "platform/log.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -83,6 +86,15 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string& e
     return text;
 }
 
+// The song kinds the loader decodes, by extension in any letter case.
+bool isSupportedSongKind(const std::string& name) {
+    std::string ext = std::filesystem::path(name).extension().string();
+    if (ext.size() < 2) return false;
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return std::find(GCS::SupportedAudioFiles.begin(), GCS::SupportedAudioFiles.end(), std::string_view(ext).substr(1)) !=
+           GCS::SupportedAudioFiles.end();
+}
+
 LevelFileResult failure(const std::string& path, const std::string& message) {
     LevelFileResult r;
     r.problems.push_back({LevelProblem::Severity::Error, {}, message});
@@ -131,6 +143,10 @@ LevelFileResult CheckLevelFile(const std::string& path, LevelData& data, const E
     if (auto s = tree.find("settings"); s != tree.end() && s->is_object()) {
         if (auto song = s->find("songFilename"); song != s->end() && song->is_string()) {
             std::string name = song->get<std::string>();
+            if (!name.empty() && LevelData::IsSafeSongFilename(name) && !isSupportedSongKind(name))
+                result.problems.push_back({LevelProblem::Severity::Error, at("/settings/songFilename"),
+                                           fmt::format("the song file \"{}\" is not a kind the game plays ({})", name,
+                                                       GCS::SupportedAudioFilesText())});
             if (!name.empty() && LevelData::IsSafeSongFilename(name)) {
                 std::filesystem::path file = std::filesystem::path(path).parent_path() / name;
                 std::error_code ec;

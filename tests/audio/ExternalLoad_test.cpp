@@ -70,7 +70,8 @@ TEST_F(ExternalLoad, EveryBadSongGivesItsResultAndMessageAndLeavesTheCacheEmpty)
         {"slow.wav", bytes(wavBytes(1, 100, 100000)), KrAudioLoadType::ErrorFileNotFound, "impossible sample rate"},
         {"fast.wav", bytes(wavBytes(1, 4000000, 100)), KrAudioLoadType::ErrorFileNotFound, "impossible sample rate"},
         {"song.wav.bak", bytes(okWav), KrAudioLoadType::ErrorFormatNotSupported, nullptr},
-        {"song.flac", bytes(okWav), KrAudioLoadType::ErrorFormatNotSupported, nullptr},
+        {"wavdata.flac", bytes(okWav), KrAudioLoadType::ErrorFileNotFound, "not FLAC audio"},
+        {"song.flac.bak", bytes(readBytes(kData + "tone48k.flac")), KrAudioLoadType::ErrorFormatNotSupported, nullptr},
         {"noextension", bytes(okWav), KrAudioLoadType::ErrorFormatNotSupported, nullptr},
         {"afolder.wav", [](const std::string& p) { fs::create_directories(p); }, KrAudioLoadType::ErrorFileNotFound,
          "AudioClip couldn't be found on url: "},
@@ -104,6 +105,7 @@ TEST_F(ExternalLoad, EachSupportedKindLoadsWhateverTheCaseOfItsExtension) {
         {"tone48k.aiff", "tone.aiff", 0.25},
         {"tone48k.aiff", "tone.AIF", 0.25},
         {"tone44k.ogg", "tone.Ogg", 0.5},
+        {"tone48k.flac", "tone.FLAC", 0.25},
         {"sweep48k_tagged.mp3", "SONG.MP3", 62400 / 48000.0},
         {"tone44k_untagged.mp3", "tone.mp3", 41472 / 44100.0},
     };

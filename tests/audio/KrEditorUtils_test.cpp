@@ -53,7 +53,7 @@ TEST(EditorSoundNames, ExtensionsAreMatchedWithoutRegardToCase) {
     const Case cases[] = {
         {"a.mp3", true, false},  {"a.MP3", true, false},  {"b.Wav", true, false},   {"c.aif", true, false},
         {"c.AIFF", true, false}, {"d.ogg", true, false},  {".ogg", true, false},    {"a.ogg.bak", false, false},
-        {"mp3", false, false},   {"a.flac", false, false}, {"amp3", false, false},  {"x.PNG", false, true},
+        {"mp3", false, false},   {"a.flac", true, false}, {"amp3", false, false},  {"x.PNG", false, true},
         {"x.jpeg", false, true}, {"x.Jpg", false, true},  {"x.gif", false, true},   {"x.bmp", false, false},
     };
     for (const Case& c : cases) {
@@ -139,7 +139,7 @@ TEST_F(EditorSounds, TheSongDialogAsksForSoundFilesAndImportsTheAnswer) {
     ASSERT_EQ(requests.size(), 2u) << "no dialog for a level that is not saved";
     EXPECT_EQ(requests[0].title, "Import Song");
     EXPECT_EQ(requests[0].filterName, "[editor.dialog.audioFileFormat]");
-    EXPECT_EQ(requests[0].extensions, (std::vector<std::string>{"mp3", "wav", "ogg", "aiff", "aif"}));
+    EXPECT_EQ(requests[0].extensions, (std::vector<std::string>{"mp3", "wav", "ogg", "aiff", "aif", "flac"}));
     EXPECT_EQ(requests[0].kind, engine::FileDialogRequest::Kind::Open);
 }
 

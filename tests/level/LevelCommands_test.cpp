@@ -165,6 +165,24 @@ TEST_F(LevelTools, CheckReportsEveryProblemWithItsPlace) {
     EXPECT_EQ(m.out, missing + ":4:19: error: the song file \"gone.mp3\" is not beside the level\n");
 }
 
+TEST_F(LevelTools, CheckTakesTheSongKindsTheGamePlays) {
+    for (const char* song : {"song.flac", "SONG.FLAC", "song.aif", "song.Mp3"}) {
+        SCOPED_TRACE(song);
+        write(song, "only its presence and kind are checked");
+        Run r = check({write("kind.vorlo", level("RR", "", song))});
+        EXPECT_EQ(r.code, 0) << r.out;
+    }
+    for (const char* song : {"song.txt", "song.flac.bak", "song"}) {
+        SCOPED_TRACE(song);
+        write(song, "a file beside the level");
+        std::string file = write("kind.vorlo", level("RR", "", song));
+        Run r = check({file});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, file + ":4:19: error: the song file \"" + song +
+                             "\" is not a kind the game plays (mp3, wav, ogg, aiff, aif, flac)\n");
+    }
+}
+
 TEST_F(LevelTools, CheckRefusesTempoChangesThatNoClockCanPlay) {
     struct Case {
         const char* name;
