@@ -4,20 +4,31 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/host.h"
 
+#include <chrono>
+#include <thread>
+
 bool SongPreload::ready(const std::string& path) {
     AudioManager* am = AudioManager::Instance();
     engine::AudioEngine* audio = engine::AudioEngine::current();
     if (path.empty() || !am || !audio || am->FindExternalClip(path)) {
-        load_.reset();
+        routine_.reset();
+        result_.reset();
         return true;
     }
-    if (!load_ || load_->path() != path) load_ = audio->loadClipAsync(path);
-    if (!load_->done()) {
-        engine::Host* host = engine::Host::current();
-        if (!host || !host->headless()) return false;
-        load_->wait();
+    if (!routine_ || path_ != path) {
+        routine_.emplace(am->FindOrLoadAudioClipExternal(path));
+        path_ = path;
+        last_ = {};
     }
-    if (load_->ready()) am->CacheExternalClip(path, load_->clip());
-    load_.reset();
+    engine::Host* host = engine::Host::current();
+    const bool wait = host && host->headless();
+    // Resumed past its result, the loader caches a clip it decoded.
+    while (routine_->next()) {
+        if (routine_->value()) last_ = *routine_->value();
+        else if (!wait) return false;  // on the worker: look again next frame
+        else std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    routine_.reset();
+    result_ = last_;
     return true;
 }

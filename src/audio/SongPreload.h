@@ -1,23 +1,29 @@
-// Loads a song file into the audio manager's cache before a scene is built, on the
-// audio engine's worker thread, one check per frame: a scene that needs a song waits
-// for it without a long frame on the main thread. The headless host waits for the
-// load instead, so its runs take the same frames every time.
+// Loads a song file into the audio manager's cache before a scene is built, through
+// the manager's external loader (every kind of file it takes, and the kind of a
+// failure): decoding runs on the audio engine's worker thread, one check per frame, so
+// a scene that needs a song waits for it without a long frame on the main thread. The
+// headless host waits for the load instead, so its runs take the same frames every time.
 #pragma once
 
-#include <memory>
-#include <string>
+#include "audio/KrAudioLoadResult.h"
 
-namespace engine {
-class ClipLoad;
-}
+#include <optional>
+#include <string>
 
 class SongPreload {
 public:
     /// One step for the song at `path`: true once it is cached, its load has ended
-    /// (a failed load is left for the scene build to report when it asks the cache),
-    /// or there is nothing to load (no path, no audio engine or manager).
+    /// (a failed load is left for the scene build to report; see result), or there is
+    /// nothing to load (no path, no audio engine or manager).
     bool ready(const std::string& path);
 
+    /// How the load that ready() last finished went; unset when the song was cached
+    /// already or there was nothing to load.
+    const std::optional<KrAudioLoadResult>& result() const { return result_; }
+
 private:
-    std::shared_ptr<engine::ClipLoad> load_;
+    std::optional<KrAudioLoadRoutine> routine_;
+    std::string path_;
+    KrAudioLoadResult last_;
+    std::optional<KrAudioLoadResult> result_;
 };

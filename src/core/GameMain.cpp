@@ -145,6 +145,8 @@ int runGame(const GameOptions& options) {
     if (options.offsetMs) run.inputOffset = float(*options.offsetMs) / 1000.f;
     else if (options.headless) run.inputOffset = 0;
     run.hitsounds = options.hitsounds;
+    // Autoplay and press times play without a player to answer a question.
+    run.unattended = options.autoplay || !options.pressTimesFile.empty();
     if (options.headless) {
         // The offline mix follows the host clock sample for sample, except while the
         // audio is paused: then the audio clock stands still and the host's goes on.

@@ -17,14 +17,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Builds a play scene once its song is decoded (on the audio worker, see SongPreload),
-// so loading a level in the background never stalls a frame.
+// Builds a play scene once its song is loaded (on the audio worker, see SongPreload),
+// so loading a level in the background never stalls a frame; how the load went goes
+// to the build, which tells the player of a custom level's song that failed.
 engine::Engine::SteppedSceneFactory playSceneFactory(PlaySource source, PlayRunOptions options) {
     auto preload = std::make_shared<SongPreload>();
+    source.playingWithoutSong = std::make_shared<bool>(false);
     return [source = std::move(source), options = std::move(options), preload](engine::Scene& scene) {
-        // A failed load is reported by the scene build, which tries once more.
         if (!preload->ready(source.songPath)) return false;
-        BuildPlayScene(scene, source, options);
+        PlaySource built = source;
+        built.songLoad = preload->result();
+        BuildPlayScene(scene, built, options);
         return true;
     };
 }

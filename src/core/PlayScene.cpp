@@ -5,6 +5,7 @@
 #include "audio/scrSfx.h"
 #include "core/PlayEffects.h"
 #include "core/PlayServices.h"
+#include "core/SongLoadNotice.h"
 #include "core/scrConductor.h"
 #include "core/scrDebugHUDMessage.h"
 #include "core/scrPlanet.h"
@@ -30,9 +31,11 @@
 namespace {
 
 // The song's clip: from the audio manager's cache, else decoded now and cached, so a
-// restart does not decode the song again. Null (with a warning) when it cannot be had.
-engine::ClipPtr songClip(const std::string& path) {
+// restart does not decode the song again. Null (with a warning) when it cannot be had
+// or its load already failed in this build.
+engine::ClipPtr songClip(const std::string& path, const std::optional<KrAudioLoadResult>& load) {
     if (path.empty()) return nullptr;
+    if (load) return load->succeeded() ? load->clip : nullptr;
     AudioManager* am = AudioManager::Instance();
     if (!am) return nullptr;
     std::string error;
@@ -101,9 +104,11 @@ void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRu
     // The song clock first: everything else reads it.
     engine::GameObject& condObj = scene.createObject("Conductor");
     auto& song = condObj.addComponent<KrAudioSource>();
-    song.setClip(songClip(source.songPath));
+    song.setClip(songClip(source.songPath, source.songLoad));
     if (!source.songPath.empty() && !song.clip())
         engine::log::warningf("Level '{}' has no song to play; it runs on the audio clock alone", d.name);
+    const bool askAboutSong = source.songLoad && !source.songLoad->succeeded() &&
+                              !(source.playingWithoutSong && *source.playingWithoutSong);
     song.setPitch(d.pitch);
     song.setVolume(d.volume);
     auto& cond = condObj.addComponent<scrConductor>();
@@ -164,6 +169,12 @@ void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRu
     if (options.withLook) {
         PlayEffects::BuildLook(scene, d);
         PauseMenu::Build(scene);
+    }
+    if (askAboutSong) {
+        SongLoadNotice::Show(scene, std::filesystem::path(source.songPath).filename().string(), source.songLoad->type,
+                             options.unattended, [answered = source.playingWithoutSong] {
+                                 if (answered) *answered = true;
+                             });
     }
     if (options.onController) options.onController(ctrl);
 }

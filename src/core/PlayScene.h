@@ -5,11 +5,13 @@
 // nothing from disk but the song, so a restart rebuilds the same scene.
 #pragma once
 
+#include "audio/KrAudioLoadResult.h"
 #include "core/LevelScene.h"
 #include "core/scrController.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -34,6 +36,9 @@ struct PlayRunOptions {
     /// Called with each new controller before its first frame (the host hooks its
     /// observer there).
     std::function<void(scrController&)> onController;
+    /// No player is there to answer (autoplay or scripted presses): a level whose song
+    /// did not load plays on without it instead of asking.
+    bool unattended = false;
 };
 
 /// One level to play: its scene settings and where its song is.
@@ -45,6 +50,12 @@ struct PlaySource {
     bool customLevel = false;
     /// The level document of a ".vorlo" file (its speed and twirl events), else null.
     std::shared_ptr<const Vorlo::LevelData> document;
+    /// How loading the song went when the scene's build loaded it; unset when it was
+    /// already loaded (or there is none). A failure is shown before the run.
+    std::optional<KrAudioLoadResult> songLoad;
+    /// Set once the player chose to play on without the song: the scene's later builds
+    /// (restarts) do not ask again.
+    std::shared_ptr<bool> playingWithoutSong;
 };
 
 /// Fills `scene` with a playable level.

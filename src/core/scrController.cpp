@@ -157,7 +157,13 @@ void scrController::start() {
         JumpToWorldPortal(GCS::worldEntrance, true);
     }
     startDone_ = true;
-    Start_Rewind(-1);
+    if (!startHeld_) Start_Rewind(-1);
+}
+
+void scrController::ReleaseStart() {
+    if (!startHeld_) return;
+    startHeld_ = false;
+    if (startDone_) Start_Rewind(-1);
 }
 
 void scrController::savedDataSetup() {
@@ -347,6 +353,7 @@ void scrController::stateExit(States s) {
 }
 
 void scrController::update() {
+    if (startHeld_) return;  // the notice before the run reads the keys
     if (paused) {
         // The pause menu reads its own keys; a scene without one (a test scene) resumes on Escape.
         if (const engine::Input* in = engine::Input::current();

@@ -181,6 +181,12 @@ public:
     // --- Start-up (scene set-up, rewind, start routine)
     void RewindSetup();
     void Start_Rewind(int currentSeqID);
+    /// Holds the run before its start routine (a notice waits for the player's answer):
+    /// no song, no countdown, none of the controller's own keys until ReleaseStart.
+    void HoldStart() { startHeld_ = true; }
+    /// Ends a hold; the start routine runs now if the scene has started.
+    void ReleaseStart();
+    bool startHeld() const { return startHeld_; }
     void OnMusicScheduled();
     void PostSong();
 
@@ -231,6 +237,7 @@ private:
     bool runEnded_ = false;
     bool autoplayPressed_ = false;
     bool startDone_ = false;
+    bool startHeld_ = false;
     bool pauseWhenPossible_ = false;  ///< focus was lost during a wipe
     bool onIntroScene_ = false;
     double wonAt_ = 0;  ///< unscaled time the run was won

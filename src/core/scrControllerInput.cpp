@@ -57,7 +57,7 @@ bool scrController::TogglePauseGame(bool goToSettings) {
 
 void scrController::OnFocusChanged(bool focused) {
     pauseWhenPossible_ = false;
-    if (focused || paused) return;
+    if (focused || paused || startHeld_) return;  // a held start waits for the player anyway
     // Only a run that is going on pauses; a finished one waits for a press anyway.
     if (currentState == States::Start || currentState == States::Countdown || currentState == States::Checkpoint ||
         currentState == States::PlayerControl) {

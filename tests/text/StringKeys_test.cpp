@@ -63,6 +63,8 @@ std::map<std::string, std::string> composedKeys() {
     for (const char* entry : {"volume", "fullscreen", "resolution", "mobileResolution", "vsync", "visualQuality",
                               "vibration", "language", "inputOffset", "visualOffset", "perfectsOnlyMode", "clearData"})
         keys.emplace(std::string("pauseMenu.settings.") + entry, "pause menu entries");
+    for (const char* failure : {"ErrorFileNotFound", "ErrorLoadingMP3", "ErrorLoadingOggVorbis", "ErrorFormatNotSupported"})
+        keys.emplace(std::string("songLoad.") + failure, "song load failures");
     return keys;
 }
 
