@@ -107,7 +107,8 @@ void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRu
     song.setClip(songClip(source.songPath, source.songLoad));
     if (!source.songPath.empty() && !song.clip())
         engine::log::warningf("Level '{}' has no song to play; it runs on the audio clock alone", d.name);
-    const bool askAboutSong = source.songLoad && !source.songLoad->succeeded() &&
+    // A custom level's player chose its song file; a built-in level's song is the build's.
+    const bool askAboutSong = source.customLevel && source.songLoad && !source.songLoad->succeeded() &&
                               !(source.playingWithoutSong && *source.playingWithoutSong);
     song.setPitch(d.pitch);
     song.setVolume(d.volume);

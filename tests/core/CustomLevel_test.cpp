@@ -203,3 +203,16 @@ TEST_F(CustomLevel, AFlacSongPlays) {
     ASSERT_NE(h.cond().song->clip(), nullptr);
     EXPECT_NEAR(h.cond().song->clip()->length(), 0.25, 1e-3);
 }
+
+TEST_F(CustomLevel, ABuiltInLevelWithoutItsSongPlaysOnWithoutAsking) {
+    // The build renders built-in songs; the player can do nothing about a missing one.
+    playtest::PlayHarness h;
+    PlaySource src;
+    src.scene = playtest::Level("RRRR", 150, "9-9");
+    src.songPath = (dir / "gone.ogg").string();
+    src.songLoad = KrAudioLoadResult{KrAudioLoadType::ErrorFileNotFound, nullptr};
+    h.engine().registerScene("9-9", [src, o = h.options](engine::Scene& s) { BuildPlayScene(s, src, o); });
+    h.engine().loadScene("9-9");
+    EXPECT_TRUE(h.untilScheduled());
+    EXPECT_EQ(noticeOf(h), nullptr);
+}
