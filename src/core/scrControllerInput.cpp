@@ -38,8 +38,9 @@ void scrController::setAudioPaused(bool on) {
 }
 
 bool scrController::TogglePauseGame(bool goToSettings) {
-    // Nothing changes while a wipe covers or uncovers the screen.
-    if (PlayEffects::TransitionShowing()) return paused;
+    // Nothing changes while a wipe covers or uncovers the screen, nor before a held
+    // start (its notice offers the way back).
+    if (PlayEffects::TransitionShowing() || startHeld_) return paused;
     if (GCS::d_boothDisablePossibleMessUpButtons || GCS::webVersion) QuitToMainMenu();
     paused = !paused;
     setAudioPaused(paused);

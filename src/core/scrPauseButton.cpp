@@ -36,7 +36,7 @@ void scrPauseButton::show(bool on, bool hover) {
 void scrPauseButton::update() {
     scrController* c = controller();
     const engine::Input* in = engine::Input::current();
-    if (!c || !in || c->paused || c->isLevelEditor() || !KrC::hud()) {
+    if (!c || !in || c->paused || c->startHeld() || c->isLevelEditor() || !KrC::hud()) {
         show(false, false);
         return;
     }

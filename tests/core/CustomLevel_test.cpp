@@ -146,6 +146,8 @@ TEST_F(CustomLevel, ASongThatDoesNotLoadIsExplainedBeforeTheRunWhichWaits) {
         // Two seconds on, the run has not begun: no countdown, no failing.
         EXPECT_EQ(h.ctrl().currentState, States::Start);
         EXPECT_TRUE(h.ctrl().startHeld());
+        h.ctrl().TogglePauseGame(false);
+        EXPECT_FALSE(h.ctrl().paused) << "nothing to pause before the run; the notice has the way back";
     }
     EXPECT_NE(SongLoadNotice::Reason(KrAudioLoadType::ErrorFormatNotSupported).find("mp3, wav, ogg, aiff, aif, flac"),
               std::string::npos);
