@@ -356,8 +356,7 @@ void scrController::update() {
     if (startHeld_) return;  // the notice before the run reads the keys
     if (paused) {
         // The pause menu reads its own keys; a scene without one (a test scene) resumes on Escape.
-        if (const engine::Input* in = engine::Input::current();
-            in && in->getKeyDown(SDLK_ESCAPE) && !PauseMenu::Find(scene()))
+        if (KrInput::cancelPressed() && !PauseMenu::Find(scene()))
             TogglePauseGame(false);
     } else {
         if (pauseWhenPossible_) OnFocusChanged(false);

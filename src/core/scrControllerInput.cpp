@@ -93,8 +93,8 @@ void scrController::ownFrameWork() {
         return;
     }
 
-    // The desktop always pauses on Escape (quitting from the map is the menu's job).
-    if (in->getKeyDown(SDLK_ESCAPE) && !paused) TogglePauseGame(false);
+    // The desktop always pauses on Escape or a pad's Start (quitting from the map is the menu's job).
+    if (KrInput::cancelPressed() && !paused) TogglePauseGame(false);
 
     if (KrC::debug() && !gameworld && bonusCode) loadScene("B-X", true);
 

@@ -12,6 +12,18 @@ const engine::Input* in() { return engine::Input::current(); }
 bool keyDown(SDL_Keycode k) { auto* s = in(); return s && s->getKeyDown(k); }
 bool keyHeld(SDL_Keycode k) { auto* s = in(); return s && s->getKey(k); }
 bool keyUp(SDL_Keycode k) { auto* s = in(); return s && s->getKeyUp(k); }
+bool padDown(int b) { auto* s = in(); return s && s->getPadButtonDown(b); }
+bool padHeld(int b) { auto* s = in(); return s && s->getPadButton(b); }
+bool padUp(int b) { auto* s = in(); return s && s->getPadButtonUp(b); }
+
+bool padIn(int button, KrInput::ButtonState st) {
+    switch (st) {
+        case KrInput::ButtonState::WentDown: return padDown(button);
+        case KrInput::ButtonState::WentUp: return padUp(button);
+        case KrInput::ButtonState::IsDown: return padHeld(button);
+    }
+    return false;
+}
 
 bool mouseIn(int button, KrInput::ButtonState st) {
     auto* s = in();
@@ -26,6 +38,7 @@ bool mouseIn(int button, KrInput::ButtonState st) {
 
 bool mainButton(const KrInputType_Keyboard& k, KrInput::ButtonState st) {
     if (KrInputType_Keyboard::mouseButtonsAvailable() && mouseIn(k.currentMouseKey(), st)) return true;
+    if (padIn(SDL_CONTROLLER_BUTTON_A, st)) return true;
     return KrInput::CheckForStateInKeys(KrInputType_Keyboard::currentMainKeys(), st);
 }
 
@@ -39,20 +52,20 @@ bool KrInputType_Keyboard::IsDown() const { return mainButton(*this, KrInput::Bu
 bool KrInputType_Keyboard::WentDown() const { return mainButton(*this, KrInput::ButtonState::WentDown); }
 bool KrInputType_Keyboard::WentUp() const { return mainButton(*this, KrInput::ButtonState::WentUp); }
 bool KrInputType_Keyboard::Restart() const { return keyDown(SDLK_r); }
-bool KrInputType_Keyboard::Cancel() const { return keyDown(SDLK_ESCAPE); }
+bool KrInputType_Keyboard::Cancel() const { return keyDown(SDLK_ESCAPE) || padDown(SDL_CONTROLLER_BUTTON_START); }
 bool KrInputType_Keyboard::Quit() const { return keyDown(SDLK_q); }
-bool KrInputType_Keyboard::LeftDirectionWentDown() const { return keyDown(SDLK_LEFT); }
-bool KrInputType_Keyboard::LeftDirectionIsDown() const { return keyHeld(SDLK_LEFT); }
-bool KrInputType_Keyboard::LeftDirectionWentUp() const { return keyUp(SDLK_LEFT); }
-bool KrInputType_Keyboard::RightDirectionWentDown() const { return keyDown(SDLK_RIGHT); }
-bool KrInputType_Keyboard::RightDirectionIsDown() const { return keyHeld(SDLK_RIGHT); }
-bool KrInputType_Keyboard::RightDirectionWentUp() const { return keyUp(SDLK_RIGHT); }
-bool KrInputType_Keyboard::UpDirectionWentDown() const { return keyDown(SDLK_UP); }
-bool KrInputType_Keyboard::UpDirectionIsDown() const { return keyHeld(SDLK_UP); }
-bool KrInputType_Keyboard::UpDirectionWentUp() const { return keyUp(SDLK_UP); }
-bool KrInputType_Keyboard::DownDirectionWentDown() const { return keyDown(SDLK_DOWN); }
-bool KrInputType_Keyboard::DownDirectionIsDown() const { return keyHeld(SDLK_DOWN); }
-bool KrInputType_Keyboard::DownDirectionWentUp() const { return keyUp(SDLK_DOWN); }
+bool KrInputType_Keyboard::LeftDirectionWentDown() const { return keyDown(SDLK_LEFT) || padDown(SDL_CONTROLLER_BUTTON_DPAD_LEFT); }
+bool KrInputType_Keyboard::LeftDirectionIsDown() const { return keyHeld(SDLK_LEFT) || padHeld(SDL_CONTROLLER_BUTTON_DPAD_LEFT); }
+bool KrInputType_Keyboard::LeftDirectionWentUp() const { return keyUp(SDLK_LEFT) || padUp(SDL_CONTROLLER_BUTTON_DPAD_LEFT); }
+bool KrInputType_Keyboard::RightDirectionWentDown() const { return keyDown(SDLK_RIGHT) || padDown(SDL_CONTROLLER_BUTTON_DPAD_RIGHT); }
+bool KrInputType_Keyboard::RightDirectionIsDown() const { return keyHeld(SDLK_RIGHT) || padHeld(SDL_CONTROLLER_BUTTON_DPAD_RIGHT); }
+bool KrInputType_Keyboard::RightDirectionWentUp() const { return keyUp(SDLK_RIGHT) || padUp(SDL_CONTROLLER_BUTTON_DPAD_RIGHT); }
+bool KrInputType_Keyboard::UpDirectionWentDown() const { return keyDown(SDLK_UP) || padDown(SDL_CONTROLLER_BUTTON_DPAD_UP); }
+bool KrInputType_Keyboard::UpDirectionIsDown() const { return keyHeld(SDLK_UP) || padHeld(SDL_CONTROLLER_BUTTON_DPAD_UP); }
+bool KrInputType_Keyboard::UpDirectionWentUp() const { return keyUp(SDLK_UP) || padUp(SDL_CONTROLLER_BUTTON_DPAD_UP); }
+bool KrInputType_Keyboard::DownDirectionWentDown() const { return keyDown(SDLK_DOWN) || padDown(SDL_CONTROLLER_BUTTON_DPAD_DOWN); }
+bool KrInputType_Keyboard::DownDirectionIsDown() const { return keyHeld(SDLK_DOWN) || padHeld(SDL_CONTROLLER_BUTTON_DPAD_DOWN); }
+bool KrInputType_Keyboard::DownDirectionWentUp() const { return keyUp(SDLK_DOWN) || padUp(SDL_CONTROLLER_BUTTON_DPAD_DOWN); }
 
 // --- KrInput ------------------------------------------------------------------------
 
@@ -72,6 +85,10 @@ template <class F> bool KrInput::either(F&& f) { return f(p1Default()) || f(p2De
 
 bool KrInput::anyPlayerPress() { return either([](const KrInputType& s) { return s.WentDown(); }); }
 bool KrInput::cancelPressed() { return either([](const KrInputType& s) { return s.Cancel(); }); }
+bool KrInput::backPressed() { return cancelPressed() || padDown(SDL_CONTROLLER_BUTTON_B); }
+bool KrInput::confirmPressed() {
+    return keyDown(SDLK_RETURN) || keyDown(SDLK_KP_ENTER) || keyDown(SDLK_SPACE) || padDown(SDL_CONTROLLER_BUTTON_A);
+}
 bool KrInput::quitPressed() { return either([](const KrInputType& s) { return s.Quit(); }); }
 bool KrInput::leftPress() { return either([](const KrInputType& s) { return s.LeftDirectionWentDown(); }); }
 bool KrInput::leftIsPressed() { return either([](const KrInputType& s) { return s.LeftDirectionIsDown(); }); }

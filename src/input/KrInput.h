@@ -1,7 +1,9 @@
 // Menu and navigation queries over the platform's per-frame input state.
 //
 //   KrInputType            an input scheme: main button, restart/cancel/quit, four directions
-//   KrInputType_Keyboard   the keyboard-and-mouse scheme (the only one)
+//   KrInputType_Keyboard   the keyboard-and-mouse scheme (the only one), which also
+//                          reads game controllers: the d-pad as the arrows, A as the
+//                          main button, Start as Escape
 //   KrInput                the static queries the game asks once per frame, modifier
 //                          combinations and emulated presses
 //
@@ -61,6 +63,7 @@ public:
 };
 
 /// Keyboard and mouse: Space or Return (or the scheme's mouse button) is the main button.
+/// A game controller's A is a main key too, Start cancels, and the d-pad gives the directions.
 class KrInputType_Keyboard final : public KrInputType {
 public:
     explicit KrInputType_Keyboard(int schemeIndex) : KrInputType(schemeIndex) {}
@@ -110,6 +113,11 @@ public:
     // --- Queries: true when player 1's default scheme or, failing that, player 2's is.
     static bool anyPlayerPress();
     static bool cancelPressed();
+    /// A menu goes back: the cancel action or a game controller's B.
+    static bool backPressed();
+    /// A menu takes its choice: Return, keypad Enter, Space or a game controller's A
+    /// (mouse buttons are the menu's pointer, not a confirmation).
+    static bool confirmPressed();
     static bool quitPressed();
     static bool leftPress();
     static bool leftIsPressed();
@@ -146,6 +154,9 @@ public:
     static bool IsScreenPointInsidePauseButton(engine::Vec2 screenPoint, int screenWidth, int screenHeight);
     /// One of the keys that never count as a press and void the frame's presses.
     static bool IsReservedKey(SDL_Keycode key);
+    /// A game controller button that counts as a press: a face button (A, B, X, Y) or a
+    /// shoulder button. Start pauses; Back, Guide, the sticks and the d-pad never press.
+    static bool IsPadPressButton(int button);
     /// The key (with its modifiers) toggles full screen.
     static bool IsFullScreenToggle(SDL_Keycode key, uint16_t modifiers);
 

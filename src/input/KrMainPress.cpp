@@ -21,6 +21,20 @@ bool KrInput::IsReservedKey(SDL_Keycode k) {
     }
 }
 
+bool KrInput::IsPadPressButton(int b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A:
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_X:
+        case SDL_CONTROLLER_BUTTON_Y:
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool KrInput::IsFullScreenToggle(SDL_Keycode k, uint16_t mods) {
     if (k == SDLK_F11) return true;
     return (mods & KMOD_ALT) != 0 && (k == SDLK_RETURN || k == SDLK_KP_ENTER);
@@ -34,7 +48,7 @@ bool KrInput::IsScreenPointInsidePauseButton(engine::Vec2 p, int w, int h) {
 bool KrInput::CheckForSpecialInputKeysOrPause(const engine::Input& input, bool paused) {
     if (paused) return true;
     // The cancel action of both schemes is Escape; read it from the same state.
-    if (input.getKeyDown(SDLK_ESCAPE)) return true;
+    if (input.getKeyDown(SDLK_ESCAPE) || input.getPadButtonDown(SDL_CONTROLLER_BUTTON_START)) return true;
     for (SDL_Keycode k : input.keysDown())
         if (IsReservedKey(k)) return true;
     return false;
@@ -47,6 +61,10 @@ void KrInput::MainPressesThisFrame(const engine::Input& input, const KrPressCont
 
     for (const engine::Press& p : input.presses()) {
         if (p.repeat) continue;
+        if (p.padButton != SDL_CONTROLLER_BUTTON_INVALID) {
+            if (IsPadPressButton(p.padButton)) out.push_back({p.stamp, SDLK_UNKNOWN, 0, false, {}, p.padButton});
+            continue;
+        }
         if (p.mouseButton != 0) {
             // Clicks are presses only in the editor.
             if (ctx.inEditor) out.push_back({p.stamp, SDLK_UNKNOWN, p.mouseButton, false, input.mousePosition()});

@@ -4,9 +4,11 @@
 // judged at its own moment. The frame yields none at all while the game is paused,
 // when Escape (the cancel action) went down, or when any reserved key went down:
 // [ ] ` 0–7 Print SysReq Alt Tab F1–F12 (offset, world-map and system keys).
-// Outside the editor a press is any other key or a touch that began this frame
-// outside the pause square; mouse buttons never count there. Inside the editor any
-// key or mouse button counts and touches do not. A full-screen toggle never counts.
+// Outside the editor a press is any other key, a game controller's face or shoulder
+// button, or a touch that began this frame outside the pause square; mouse buttons
+// never count there. Inside the editor any key, pad press or mouse button counts and
+// touches do not. A pad's Start is the cancel action, like Escape. A full-screen
+// toggle never counts.
 #pragma once
 
 #include "platform/math.h"
@@ -24,6 +26,7 @@ struct KrMainPress {
     int mouseButton = 0;             ///< editor only: SDL_BUTTON_LEFT…
     bool touch = false;
     engine::Vec2 position;           ///< touch position, window pixels, origin top-left
+    int padButton = SDL_CONTROLLER_BUTTON_INVALID;  ///< the game controller's button
 };
 
 /// What the rule needs besides the input state.

@@ -214,7 +214,7 @@ void scnMobileMenu::update() {
         if (KrInput::upPress()) Move(-1, 0);
         if (KrInput::downPress()) Move(1, 0);
         if (in->getKeyDown(SDLK_TAB)) SetMode(Mode((int(mode_) + 1) % 3));
-        if (in->getKeyDown(SDLK_RETURN) || in->getKeyDown(SDLK_SPACE) || in->getKeyDown(SDLK_KP_ENTER)) EnterSelected();
+        if (KrInput::confirmPressed()) EnterSelected();
         if (!entered_) pointer();
     }
     const bool autoplay = KrC::autoPlay() || scrController::autoplayFromCommandLine;

@@ -35,6 +35,7 @@ Host::Host(const HostConfig& config) : config_(config) {
 }
 
 Host::~Host() {
+    gamepads_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -92,6 +93,8 @@ std::unique_ptr<Host> Host::create(const HostConfig& config, std::string& error)
     }
     SDL_SetRenderDrawBlendMode(host->renderer_, SDL_BLENDMODE_BLEND);
     if (!c.headless) DisplayStamps::enable();
+    // Headless there is no window focus to wait for before pads may act.
+    host->gamepads_ = std::make_unique<Gamepads>(c.headless);
     return host;
 }
 
@@ -233,6 +236,7 @@ bool Host::screenshot(const std::string& path) {
 void Host::deliver(const SDL_Event& e, double stamp, Input& input, Engine& engine) {
     if (eventHook) eventHook(e);
     if (e.type == SDL_QUIT) closeRequested_ = true;
+    if (gamepads_) gamepads_->handleEvent(e);
     if (e.type == SDL_WINDOWEVENT) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             input.releaseAll(stamp);

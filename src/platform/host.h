@@ -8,12 +8,16 @@
 // the host clock, else the time the pump saw it (see DisplayStamps), so a press is
 // judged at its own moment, not at the frame's, even when a frame was being drawn.
 //
+// Game controllers are opened as they are plugged in (see Gamepads); their buttons
+// are stamped when the pump sees them.
+//
 // The headless host uses SDL's dummy video driver and the software renderer, and a
 // virtual clock that advances exactly 1/fps per frame; runs are deterministic.
 #pragma once
 
 #include "platform/display_stamps.h"
 #include "platform/engine.h"
+#include "platform/gamepads.h"
 #include "platform/input.h"
 #include "platform/input_script.h"
 
@@ -116,6 +120,8 @@ public:
     std::function<void(bool fullscreen)> onFullscreenToggled;
 
     uint64_t framesRun() const { return frames_; }
+    /// Game controllers open now (they come and go as they are plugged in).
+    int gamepadCount() const { return gamepads_ ? gamepads_->count() : 0; }
 
 private:
     explicit Host(const HostConfig& config);
@@ -133,6 +139,7 @@ private:
     double lastFrameStart_ = 0;
     std::chrono::steady_clock::time_point clockStart_;
     DisplayStamps stamps_;
+    std::unique_ptr<Gamepads> gamepads_;
     std::vector<std::pair<SDL_Event, double>> scripted_;
     ScriptPlayer script_;
     std::vector<SDL_Event> scriptFrame_;

@@ -91,6 +91,32 @@ void Input::handleEvent(const SDL_Event& e, double stamp) {
             }
             break;
         }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const int b = e.cbutton.button;
+            if (b < 0 || b >= 32) break;
+            auto it = std::find_if(padHeld_.begin(), padHeld_.end(),
+                                   [&](const auto& p) { return p.first == e.cbutton.which; });
+            if (it == padHeld_.end()) it = padHeld_.insert(padHeld_.end(), {e.cbutton.which, 0u});
+            const uint32_t mask = 1u << b;
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+                if (it->second & mask) break;
+                it->second |= mask;
+                padDown_ |= mask;
+                Press p;
+                p.modifiers = mods_;
+                p.stamp = stamp;
+                p.padButton = b;
+                presses_.push_back(p);
+            } else {
+                it->second &= ~mask;
+                padUp_ |= mask;
+            }
+            break;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            releasePad(e.cdevice.which);
+            break;
         case SDL_TEXTINPUT:
             text_ += e.text.text;
             composition_.clear();
@@ -108,7 +134,30 @@ void Input::swallowKeyDown(SDL_Keycode key) {
     std::erase_if(presses_, [key](const Press& p) { return p.key == key; });
 }
 
+bool Input::getPadButton(int button) const {
+    for (const auto& [pad, held] : padHeld_)
+        if (bit(held, button)) return true;
+    return false;
+}
+
+bool Input::anyPadButton() const {
+    for (const auto& [pad, held] : padHeld_)
+        if (held != 0) return true;
+    return false;
+}
+
+// An unplugged pad lets go of everything it held.
+void Input::releasePad(SDL_JoystickID pad) {
+    std::erase_if(padHeld_, [&](const auto& p) {
+        if (p.first != pad) return false;
+        padUp_ |= p.second;
+        return true;
+    });
+}
+
 void Input::releaseAll(double stamp) {
+    for (const auto& [pad, held] : padHeld_) padUp_ |= held;
+    padHeld_.clear();
     for (SDL_Keycode k : held_) up_.insert(k);
     held_.clear();
     mouseUp_ |= mouseHeld_;
@@ -124,6 +173,7 @@ void Input::endFrame() {
     up_.clear();
     presses_.clear();
     mouseDown_ = mouseUp_ = 0;
+    padDown_ = padUp_ = 0;
     wheel_ = {};
     mouseMoved_ = false;
     text_.clear();

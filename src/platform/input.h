@@ -1,5 +1,6 @@
 // Per-frame input state built from SDL events: keys (down, held, up this frame,
-// any key), mouse buttons and wheel, touches with phase, and text input. Every
+// any key), mouse buttons and wheel, game-controller buttons, touches with phase,
+// and text input. Every
 // key and button press keeps the time at which the host saw it (seconds on the
 // host clock, Host::now()), so the game can judge a press at its own moment
 // rather than at the frame that noticed it.
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -27,13 +29,14 @@ struct Touch {
     bool lifted = false;
 };
 
-/// One key or mouse button that went down, in the order seen.
+/// One key, mouse button or game-controller button that went down, in the order seen.
 struct Press {
-    SDL_Keycode key = SDLK_UNKNOWN;  ///< SDLK_UNKNOWN for mouse presses
-    int mouseButton = 0;             ///< 0 for key presses; SDL_BUTTON_LEFT…
+    SDL_Keycode key = SDLK_UNKNOWN;  ///< SDLK_UNKNOWN for mouse and pad presses
+    int mouseButton = 0;             ///< 0 for key and pad presses; SDL_BUTTON_LEFT…
     uint16_t modifiers = 0;          ///< KMOD_* at the time of the press
     double stamp = 0;                ///< host clock seconds when seen
     bool repeat = false;             ///< key repeat (not reported as down)
+    int padButton = SDL_CONTROLLER_BUTTON_INVALID;  ///< SDL_CONTROLLER_BUTTON_A… for pad presses
 };
 
 class Input {
@@ -59,7 +62,7 @@ public:
     /// A key or mouse button went down this frame.
     bool anyKeyDown() const { return !presses_.empty(); }
     /// Some key or mouse button is held.
-    bool anyKey() const { return !held_.empty() || mouseHeld_ != 0; }
+    bool anyKey() const { return !held_.empty() || mouseHeld_ != 0 || anyPadButton(); }
     const std::unordered_set<SDL_Keycode>& keysDown() const { return down_; }
     const std::unordered_set<SDL_Keycode>& keysHeld() const { return held_; }
     /// Keys and mouse buttons that went down this frame, in order, with their stamps.
@@ -76,6 +79,12 @@ public:
     bool mouseMoved() const { return mouseMoved_; }
     /// Wheel movement this frame (positive y: away from the user).
     Vec2 mouseWheel() const { return wheel_; }
+
+    // --- Game-controller buttons (SDL_CONTROLLER_BUTTON_A…), of any pad
+    bool getPadButtonDown(int button) const { return bit(padDown_, button); }
+    bool getPadButton(int button) const;
+    bool anyPadButton() const;
+    bool getPadButtonUp(int button) const { return bit(padUp_, button); }
 
     // --- Touches (positions in window pixels)
     const std::vector<Touch>& touches() const { return touches_; }
@@ -95,7 +104,13 @@ public:
     void swallowKeyDown(SDL_Keycode key);
 
 private:
+    static bool bit(uint32_t mask, int button) { return button >= 0 && button < 32 && ((mask >> button) & 1u); }
+    void releasePad(SDL_JoystickID pad);
+
     std::unordered_set<SDL_Keycode> down_, held_, up_;
+    // Pad buttons: went down / up this frame (any pad), held per pad instance.
+    uint32_t padDown_ = 0, padUp_ = 0;
+    std::vector<std::pair<SDL_JoystickID, uint32_t>> padHeld_;
     std::vector<Press> presses_;
     uint32_t mouseDown_ = 0, mouseHeld_ = 0, mouseUp_ = 0;
     uint16_t mods_ = 0;

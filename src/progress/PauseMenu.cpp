@@ -380,8 +380,7 @@ void PauseMenu::update() {
 }
 
 void PauseMenu::settingsKeys() {
-    const engine::Input* in = engine::Input::current();
-    if (in->getKeyDown(SDLK_ESCAPE)) {
+    if (KrInput::backPressed()) {
         if (isLevelEditor()) Hide();
         else {
             ToggleSettingsMenu();
@@ -412,7 +411,7 @@ void PauseMenu::mainKeys() {
         // Q quits at once: focus Quit, then confirm it.
         if (selectedIndex != quitButton->index) Select(quitButton->index);
         Select(quitButton->index);
-    } else if (in->getKeyDown(SDLK_ESCAPE)) {
+    } else if (KrInput::backPressed()) {
         Unpause();
     } else if (KrInput::anyPlayerPress()) {
         Select(selectedIndex);

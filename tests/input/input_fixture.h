@@ -51,6 +51,16 @@ public:
         e.button.button = uint8_t(button);
         input->handleEvent(e, stamp);
     }
+    /// A game controller's button going down or up (pad instance `pad`).
+    void padDown(int button, double stamp = 0, SDL_JoystickID pad = 0) { padEvent(SDL_CONTROLLERBUTTONDOWN, button, stamp, pad); }
+    void padUp(int button, double stamp = 0, SDL_JoystickID pad = 0) { padEvent(SDL_CONTROLLERBUTTONUP, button, stamp, pad); }
+    void padEvent(Uint32 type, int button, double stamp, SDL_JoystickID pad) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.which = pad;
+        e.cbutton.button = uint8_t(button);
+        input->handleEvent(e, stamp);
+    }
     /// A finger touching at window pixel (x, y), origin top-left, on the 1000×800 window.
     void touchDown(int64_t finger, float x, float y, double stamp = 0) {
         SDL_Event e{};
