@@ -79,6 +79,7 @@ bool KrConstants::parse(std::string_view text, KrConstants& out, std::string* er
     readText(o, "blurEffectConeTap", out.blurEffectConeTap);
     readText(o, "discordInviteUrl", out.discordInviteUrl);
     readText(o, "qqGroupUrl", out.qqGroupUrl);
+    readText(o, "discordApplicationId", out.discordApplicationId);
     if (auto it = o.find("worldColourScheme"); it != o.end() && it->is_array()) {
         out.worldColourScheme.clear();
         for (const auto& s : *it) {

@@ -39,6 +39,8 @@ public:
     /// Invitation pages of the players' chat groups, opened from the pause menu; empty
     /// (the default) until a group exists, and then the menu shows no button for it.
     std::string discordInviteUrl, qqGroupUrl;
+    /// The chat application's identifier for the presence; empty switches it off.
+    std::string discordApplicationId;
     ColourSchemeHitMargin hitMarginColours;
 
     /// The shared record, loaded from the resource on first access (values as stored).
