@@ -3,6 +3,7 @@
 
 #include "audio/AudioManager.h"
 #include "calibration/CalibrationScene.h"
+#include "core/GamePresence.h"
 #include "core/GameScenes.h"
 #include "core/PlaySummary.h"
 #include "core/PressTimes.h"
@@ -208,6 +209,8 @@ int runGame(const GameOptions& options) {
         });
     CalibrationScene::Register(engine, calibration);
     InstallLocalization();
+    // The chat presence outlives every scene of the run; headless runs have it too.
+    InstallChatPresence(engine);
 
     std::string first = options.level.empty() ? std::string(SceneNames::splash) : options.level;
     // A pack plays from a private unpacked copy, removed when the run ends.

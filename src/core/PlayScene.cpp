@@ -163,6 +163,7 @@ void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRu
     ctrl.ApplySettings(cs);
     if (ctrl.caption.empty()) ctrl.caption = d.caption;
     ctrl.customLevel = source.customLevel;
+    if (source.document) ctrl.songTitle = source.document->song;
     ctrl.forcedInputOffset = options.inputOffset;
     ctrl.hostToAudioTime = options.hostToAudioTime;
 

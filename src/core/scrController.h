@@ -115,6 +115,8 @@ public:
     RunObserver observer;
     /// A level played from a file outside the game: never writes progress.
     bool customLevel = false;
+    /// The song's title as the level file gives it (custom levels; may be empty).
+    std::string songTitle;
     /// Input offset to use instead of the saved one (seconds); NaN: the saved one.
     float forcedInputOffset = std::numeric_limits<float>::quiet_NaN();
 

@@ -174,9 +174,16 @@ void PauseMenu::ToggleSettingsMenu() {
         currentButtons.clear();
         const bool mobile = scrMisc::IsMobile();
         const float y0 = mobile ? settings_mobile_y0 : settings_desktop_y0;
-        const float step = mobile ? settings_mobile_yDelta : settings_desktop_yDelta;
+        float step = mobile ? settings_mobile_yDelta : settings_desktop_yDelta;
         const float height = mobile ? settings_mobile_height : settings_desktop_height;
         const Platform platform = mobile ? Platform::Android : scrMisc::platform;
+        // A column longer than the canvas closes up so that its last entry stays on it.
+        int visible = 0;
+        for (PauseArrowButton* e : settingsButtons) visible += e->active && !e->excludes(platform) ? 1 : 0;
+        if (auto* rt = settingsParent ? settingsParent->getComponent<engine::RectTransform>() : nullptr; rt && visible > 1) {
+            const float room = rt->rect().h + y0 - height - kColumnBottomMargin;
+            if (room > 0) step = std::min(step, room / float(visible - 1));
+        }
         int shown = 0;
         for (PauseArrowButton* e : settingsButtons) {
             if (!e->active || e->excludes(platform)) {
@@ -240,6 +247,7 @@ void PauseMenu::showInfoFor(const std::string& name) {
         {languageWarning, "language"},         {inputOffsetInfo, "inputOffset"},
         {resolutionInfo, "resolution"},        {perfectModeInfo, "perfectsOnlyMode"},
         {visualQualityInfo, "visualQuality"},  {clearDataInfo, "clearData"},
+        {chatPresenceInfo, "chatPresence"},
     };
     float entryTop = settings_desktop_y0;
     if (selectedIndex >= 0 && selectedIndex < int(currentButtons.size()))

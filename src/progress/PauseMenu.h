@@ -47,12 +47,13 @@ public:
     enum class Setting {
         Volume = 0, Fullscreen = 1, Resolution = 2, MobileResolution = 3, Vsync = 4, VisualQuality = 5,
         Vibration = 6, Language = 7, InputOffset = 8, VisualOffset = 9, PerfectsOnlyMode = 10, ClearData = 11,
+        ChatPresence = 12,  ///< "Show what I play in chat" (listed above ClearData, which stays last)
     };
-    static constexpr int kSettingCount = 12;
+    static constexpr int kSettingCount = 13;
     /// The entries' object names, by Setting.
     static constexpr std::array<const char*, kSettingCount> kSettingNames{
         "volume", "fullscreen", "resolution", "mobileResolution", "vsync", "visualQuality",
-        "vibration", "language", "inputOffset", "visualOffset", "perfectsOnlyMode", "clearData"};
+        "vibration", "language", "inputOffset", "visualOffset", "perfectsOnlyMode", "clearData", "chatPresence"};
 
     // --- Containers
     engine::GameObject* mainContainer = nullptr;
@@ -90,6 +91,7 @@ public:
     engine::GameObject* perfectModeInfo = nullptr;
     engine::GameObject* visualQualityInfo = nullptr;
     engine::GameObject* clearDataInfo = nullptr;
+    engine::GameObject* chatPresenceInfo = nullptr;
     engine::UIText* clearDataInfoText = nullptr;
     /// Says why the last resolution was not applied (hidden when it was).
     engine::UIText* resolutionInfoText = nullptr;
@@ -105,7 +107,7 @@ public:
     /// Counter slots of the settings this menu counts.
     enum CounterSlot {
         VolumeSlot = 0, FullscreenSlot = 1, ResolutionSlot = 2, VsyncSlot = 3, VibrationSlot = 4,
-        InputOffsetSlot = 5, VisualOffsetSlot = 6, VisualQualitySlot = 7,
+        InputOffsetSlot = 5, VisualOffsetSlot = 6, VisualQualitySlot = 7, ChatPresenceSlot = 8,
     };
 
     int lastFrameVolume = 10;
@@ -124,6 +126,8 @@ public:
 
     static constexpr float settings_desktop_y0 = -38, settings_desktop_yDelta = 24, settings_desktop_height = 19;
     static constexpr float settings_mobile_y0 = -45, settings_mobile_yDelta = 23, settings_mobile_height = 18;
+    /// Room kept under the last settings entry when the column has to close up.
+    static constexpr float kColumnBottomMargin = 8;
     /// Width of a main button and the distance between two (canvas units).
     static constexpr float kButtonSize = 52, kButtonStep = 58;
 

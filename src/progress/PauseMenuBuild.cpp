@@ -295,7 +295,11 @@ PauseMenu& PauseMenu::Build(engine::Scene& scene) {
 
     GameObject& entries = child(settings, "Entries", RectTransform::Anchor::StretchVertical, {kColumnX, 0}, {kEntryWidth, 0});
     menu.settingsParent = &entries;
-    for (const char* name : kSettingNames) menu.settingsButtons.push_back(&settingsEntry(entries, menu, name));
+    // The erase entry stays at the bottom of the column.
+    for (const char* name : kSettingNames)
+        if (std::string_view(name) != kSettingNames[size_t(Setting::ClearData)])
+            menu.settingsButtons.push_back(&settingsEntry(entries, menu, name));
+    menu.settingsButtons.push_back(&settingsEntry(entries, menu, kSettingNames[size_t(Setting::ClearData)]));
     menu.entry(Setting::ClearData)->arrows = false;  // confirmed with presses, not changed
     // Phone-only entries stay hidden on the desktop.
     for (Platform p : {Platform::Windows, Platform::Mac, Platform::Switch}) {
@@ -313,6 +317,7 @@ PauseMenu& PauseMenu::Build(engine::Scene& scene) {
     }
     menu.perfectModeInfo = &infoPanel(settings, "PerfectModeInfo", KrString::Get("pauseMenu.settings.perfectsOnlyModeInfo"), look);
     menu.visualQualityInfo = &infoPanel(settings, "VisualQualityInfo", KrString::Get("pauseMenu.settings.visualQualityInfo"), look);
+    menu.chatPresenceInfo = &infoPanel(settings, "ChatPresenceInfo", KrString::Get("pauseMenu.settings.chatPresenceInfo"), look);
     menu.clearDataInfo = &infoPanel(settings, "ClearDataInfo", KrString::Get("pauseMenu.settings.clearDataInfo"), look,
                                     &menu.clearDataInfoText);
     settings.setActive(false);

@@ -109,6 +109,7 @@ void PauseMenu::fillSettingsLabels() {
     UpdateInputOffsetLabel();
     UpdateVisualOffsetLabel();
     setValue(entry(Setting::PerfectsOnlyMode), windowOptions[GCS::perfectOnlyMode ? 1 : 0]);
+    setValue(entry(Setting::ChatPresence), windowOptions[Persistence::GetChatPresence() ? 1 : 0]);
     scrController::volume = std::clamp(Persistence::GetGlobalVolume(), MinVolumeValue, MaxVolumeValue);
     lastFrameVolume = scrController::volume;
     UpdateVolumeLabel();
@@ -205,6 +206,13 @@ void PauseMenu::SelectSettingsMenu(int direction) {
     } else if (name == "perfectsOnlyMode") {
         GCS::perfectOnlyMode = !GCS::perfectOnlyMode;
         onOff(GCS::perfectOnlyMode);
+    } else if (name == "chatPresence") {
+        // The presence follows the stored setting from the next frame on.
+        const bool on = !Persistence::GetChatPresence();
+        Persistence::SetChatPresence(on);
+        count(ChatPresenceSlot, on ? 1 : -1);
+        onOff(on);
+        arrow();
     }
     // clearData: the arrows do nothing.
 }

@@ -212,6 +212,8 @@ int Persistence::GetGlobalVolume() { return store().getInt(GlobalVolumeKey, 10);
 void Persistence::SetGlobalVolume(int v) { store().setInt(GlobalVolumeKey, v); }
 bool Persistence::GetVibration() { return store().getInt(keyVibrate, trueValue) == trueValue; }
 void Persistence::SetVibration(bool on) { store().setInt(keyVibrate, on ? trueValue : falseValue); }
+bool Persistence::GetChatPresence() { return store().getInt(keyChatPresence, trueValue) == trueValue; }
+void Persistence::SetChatPresence(bool on) { store().setInt(keyChatPresence, on ? trueValue : falseValue); }
 int Persistence::GetVisualQuality() { return store().getInt(keyVisualQuality, int(VisualQuality::High)); }
 
 void Persistence::SetVisualQuality(int q) {

@@ -55,6 +55,8 @@ public:
     static constexpr std::string_view GlobalVolumeKey = "globalVolume";
     static constexpr std::string_view LanguageKey = "language";
     static constexpr std::string_view vSyncKey = "vSyncKey";
+    /// "Show what I play in chat": 1 (the default) or 0.
+    static constexpr std::string_view keyChatPresence = "chatPresence";
     // Keys of other subsystems sharing the store.
     static constexpr std::string_view keyMaxLevel = "maxlevel";
     static constexpr std::string_view keyMaxLevelInWorld = "maxlevelinworld";
@@ -136,6 +138,8 @@ public:
     static void SetGlobalVolume(int volume);
     static bool GetVibration();
     static void SetVibration(bool on);
+    static bool GetChatPresence();
+    static void SetChatPresence(bool on);
     static int GetVisualQuality();
     /// Logs "setting visual quality to: NAME (NUMBER)".
     static void SetVisualQuality(int quality);
