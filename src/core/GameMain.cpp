@@ -3,7 +3,7 @@
 
 #include "audio/AudioManager.h"
 #include "calibration/CalibrationScene.h"
-#include "core/GamePresence.h"
+#include "core/GameOnline.h"
 #include "core/GameScenes.h"
 #include "core/PlaySummary.h"
 #include "core/PressTimes.h"
@@ -181,6 +181,7 @@ int runGame(const GameOptions& options) {
             out << PlaySummaryLine(*c, options.level, won, wall) << std::endl;
             endRun();
         };
+        WireWebPortals(*c);
     };
     // F11 and Alt+Enter change the window mode that the next start restores, as the
     // settings menu's switch does; kept at once, since no menu closes to flush it.

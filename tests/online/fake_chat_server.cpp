@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -181,30 +182,36 @@ void FakeChatServer::serve() {
             if (client >= 0)
                 for (auto& bytes : out) sendAll(client, bytes);
         }
-        if (fds[1].revents & POLLIN) {
+        // What the old connection still holds is read before a new one replaces it.
+        const bool incoming = fds[1].revents & POLLIN;
+        if (count == 3 && ((fds[2].revents & (POLLIN | POLLHUP)) || incoming)) {
+            char buf[4096];
+            for (;;) {
+                ssize_t n = ::recv(client, buf, sizeof buf, MSG_DONTWAIT);
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+                if (n <= 0) {
+                    ::close(client);
+                    client = -1;
+                    break;
+                }
+                reader.feed(buf, size_t(n));
+                IpcFrame frame;
+                std::string error;
+                while (reader.next(frame, error) == IpcFrameReader::Status::Frame) onFrame(client, frame);
+                if (behaviour_ == Behaviour::ClosesMidFrame || behaviour_ == Behaviour::CloseFrame) {
+                    ::close(client);
+                    client = -1;
+                    break;
+                }
+            }
+        }
+        if (incoming) {
             int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {
                 if (client >= 0) ::close(client);
                 client = fd;
                 reader.reset();
                 ++connections_;
-            }
-        }
-        if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP))) {
-            char buf[4096];
-            ssize_t n = ::recv(client, buf, sizeof buf, 0);
-            if (n <= 0) {
-                ::close(client);
-                client = -1;
-                continue;
-            }
-            reader.feed(buf, size_t(n));
-            IpcFrame frame;
-            std::string error;
-            while (reader.next(frame, error) == IpcFrameReader::Status::Frame) onFrame(client, frame);
-            if (behaviour_ == Behaviour::ClosesMidFrame || behaviour_ == Behaviour::CloseFrame) {
-                ::close(client);
-                client = -1;
             }
         }
     }

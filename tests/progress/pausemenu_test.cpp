@@ -83,10 +83,15 @@ TEST_F(PauseMenuTest, SettingsColumnShowsOnlyTheDesktopEntriesInOrder) {
     pause();
     openSettings();
     EXPECT_EQ(buttonNames(), (Names{"volume", "fullscreen", "resolution", "vsync", "visualQuality", "language",
-                                    "inputOffset", "visualOffset", "perfectsOnlyMode", "clearData"}));
-    // Laid out from y0 −38 in steps of 24, each 19 high.
+                                    "inputOffset", "visualOffset", "perfectsOnlyMode", "chatPresence", "clearData"}));
+    // Laid out from y0 −38 in steps of 24 (closed up evenly when that runs off the
+    // canvas), each 19 high.
+    const float step = menu().currentButtons[0]->rectTransform->anchoredPosition.y -
+                       menu().currentButtons[1]->rectTransform->anchoredPosition.y;
+    EXPECT_LE(step, 24.f);
+    EXPECT_GT(step, 19.f) << "entries never overlap";
     for (auto* b : menu().currentButtons) {
-        EXPECT_FLOAT_EQ(b->rectTransform->anchoredPosition.y, -38.f - 24.f * float(b->index)) << b->gameObject().name;
+        EXPECT_FLOAT_EQ(b->rectTransform->anchoredPosition.y, -38.f - step * float(b->index)) << b->gameObject().name;
         EXPECT_FLOAT_EQ(b->rectTransform->sizeDelta.y, 19.f);
     }
     EXPECT_FALSE(menu().entry(Setting::Vibration)->gameObject().activeSelf()) << "nothing to vibrate on a desktop";

@@ -1,8 +1,9 @@
-#include "core/GamePresence.h"
+#include "core/GameOnline.h"
 
 #include "core/GameConstants.h"
 #include "core/scrController.h"
 #include "online/DiscordController.h"
+#include "online/WebPortalStats.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "progress/Persistence.h"
@@ -35,4 +36,18 @@ void InstallChatPresence(engine::Engine& engine) {
     engine::Engine* e = &engine;
     presence.describeScene = [e] { return DescribeSceneForPresence(*e); };
     presence.presenceAllowed = [] { return Persistence::GetChatPresence(); };
+}
+
+void WireWebPortals(scrController& controller) {
+    if (!GCS::d_kong && !GCS::d_newgrounds) return;
+    auto scheduled = std::move(controller.observer.onSongScheduled);
+    controller.observer.onSongScheduled = [scheduled] {
+        scrKongAPI::SubmitProgress();
+        if (scheduled) scheduled();
+    };
+    auto ended = std::move(controller.observer.onRunEnded);
+    controller.observer.onRunEnded = [ended](bool won) {
+        if (won) scrNewgroundsAPIManager::StaticCheckMedals();
+        if (ended) ended(won);
+    };
 }
