@@ -45,11 +45,12 @@ IpcFrameReader::Status IpcFrameReader::next(IpcFrame& out, std::string& error) {
     const uint32_t opcode = getLE32(head);
     const uint32_t length = getLE32(head + 4);
     if (opcode > uint32_t(IpcOpcode::Pong)) {
-        error = fmt::format("unknown frame type {}", opcode);
+        // Values the peer sent are not repeated: the log is written to disk.
+        error = "a frame of an unknown type";
         return Status::Error;
     }
     if (length > kMaxIpcPayload) {
-        error = fmt::format("a frame of {} bytes (at most {} are accepted)", length, kMaxIpcPayload);
+        error = fmt::format("a frame larger than {} KiB", kMaxIpcPayload / 1024);
         return Status::Error;
     }
     if (pending() < kIpcHeaderSize + length) return Status::NeedMore;

@@ -163,7 +163,7 @@ TEST_F(IpcClientTest, AHostileServerIsDroppedWithOneWarning) {
         const char* says;
         int warnings;
     } cases[] = {
-        {Behaviour::HugeLength, "at most 65536", 1},
+        {Behaviour::HugeLength, "larger than 64 KiB", 1},
         {Behaviour::GarbageJson, "not JSON", 1},
         {Behaviour::ClosesMidFrame, "middle of a frame", 1},
         {Behaviour::ErrorEvent, "reported an error", 1},
@@ -186,7 +186,10 @@ TEST_F(IpcClientTest, AHostileServerIsDroppedWithOneWarning) {
             << "one line for the end of the connection";
         EXPECT_EQ(log.count(engine::LogLevel::Warning, c.says) + log.count(engine::LogLevel::Info, c.says), 1);
         EXPECT_TRUE(server.activities().empty());
-        for (auto& m : log.messages()) EXPECT_EQ(m.second.find("Invalid Client ID"), std::string::npos) << "nothing the server says is logged";
+        for (auto& m : log.messages()) {
+            EXPECT_EQ(m.second.find("Invalid Client ID"), std::string::npos) << "nothing the server says is logged";
+            EXPECT_EQ(m.second.find("2147483647"), std::string::npos) << "not even the length it announced";
+        }
         server.stop();
     }
 }
