@@ -2,7 +2,9 @@
 // its bytes arrive at the presence client in pieces whose sizes the input chooses,
 // over connections that it may end at any point. The client must never crash, never
 // hold more than a frame's worth of input, and every frame it answers must be one
-// it could have sent.
+// it could have sent. Each read takes one control byte: 0xff hangs up, 0xfe has
+// nothing yet, any other value n delivers up to 37n + 1 bytes.
+// Seed corpus: tests/data/online/fuzz_corpus_chat_ipc.
 #include "online/DiscordIpcClient.h"
 #include "online/IpcFrame.h"
 #include "platform/log.h"
