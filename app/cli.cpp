@@ -33,6 +33,7 @@ const char* usageText() {
            "  vorlo pack FILE.vorlo [OUT]    pack a level and its song into one .vorlopack file\n"
            "  vorlo import FILE.vorlopack [--name NAME] [--replace]\n"
            "                                 install a level pack among your levels\n"
+           "  vorlo difficulty [FOLDER]      the difficulty table of the level scenes\n"
            "options:\n"
            "  --headless                     run without a window (virtual clock, no sound device)\n"
            "  --fps N                        headless frames per second (default 60)\n"
@@ -41,6 +42,7 @@ const char* usageText() {
            "  --autoplay                     press at the ideal time\n"
            "  --offset MS                    input offset in milliseconds for this run\n"
            "  --press-times FILE             press at the song times (seconds) listed in FILE\n"
+           "  --speed MULT                   play the level as a speed trial at MULT (0.1 to 8)\n"
            "  --record-audio FILE.wav        record the whole mix of a headless run\n"
            "  --hitsounds                    play a kick on every floor\n"
            "  --input-script FILE            feed the keys, text, mouse and touches of FILE (see README)\n"
@@ -55,7 +57,8 @@ const char* usageText() {
 bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string& error) {
     std::vector<std::string> args(argv + 1, argv + argc);
     size_t i = 0;
-    if (!args.empty() && (args[0] == "floors" || args[0] == "check" || args[0] == "pack" || args[0] == "import")) {
+    if (!args.empty() && (args[0] == "floors" || args[0] == "check" || args[0] == "pack" || args[0] == "import" ||
+                          args[0] == "difficulty")) {
         out.command = args[0];
         out.commandArgs.assign(args.begin() + 1, args.end());
         return true;
@@ -134,6 +137,13 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
                 return false;
             }
             out.dialogAnswers.push_back(v);
+        } else if (a == "--speed") {
+            float m = 0;
+            if (!value(a, v) || !parseFloat(v, m) || !(m >= 0.1f && m <= 8.f)) {
+                if (error.empty()) error = "--speed needs a multiplier from 0.1 to 8";
+                return false;
+            }
+            out.speed = m;
         } else if (a == "--record-audio") {
             if (!value(a, out.recordAudio)) return false;
         } else {

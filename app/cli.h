@@ -8,7 +8,7 @@
 #include <vector>
 
 struct CommandLine {
-    /// "play" (default), or a subcommand word: "floors", "check", "pack", "import".
+    /// "play" (default), or a subcommand word: "floors", "check", "pack", "import", "difficulty".
     std::string command = "play";
     /// Arguments after a subcommand word, as given.
     std::vector<std::string> commandArgs;
@@ -27,6 +27,7 @@ struct CommandLine {
     bool autoplay = false;
     std::optional<int> offsetMs;        ///< --offset MS
     std::string pressTimesFile;         ///< --press-times FILE
+    std::optional<float> speed;         ///< --speed MULT: a speed trial at this multiplier
     std::string recordAudio;            ///< --record-audio FILE.wav
     bool hitsounds = false;
     std::string inputScriptFile;        ///< --input-script FILE

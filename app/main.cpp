@@ -3,6 +3,7 @@
 #include "demo_scene.h"
 
 #include "core/GameMain.h"
+#include "core/LevelDifficulty.h"
 #include "level/LevelCommands.h"
 #include "share/PackCommands.h"
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     if (cmd.command == "check") return runCheckCommand(cmd.commandArgs);
     if (cmd.command == "pack") return LevelShare::runPackCommand(cmd.commandArgs, std::cout, std::cerr);
     if (cmd.command == "import") return LevelShare::runImportCommand(cmd.commandArgs, std::cout, std::cerr);
+    if (cmd.command == "difficulty") return runDifficultyCommand(cmd.commandArgs);
 
     // A script that cannot be played stops the run before it starts, as a bad option does.
     engine::InputScript script;
@@ -131,6 +133,7 @@ int main(int argc, char** argv) {
     game.autoplay = cmd.autoplay;
     game.offsetMs = cmd.offsetMs;
     game.pressTimesFile = cmd.pressTimesFile;
+    game.speed = cmd.speed;
     game.recordAudio = cmd.recordAudio;
     game.hitsounds = cmd.hitsounds;
     game.inputScript = std::move(script.events);

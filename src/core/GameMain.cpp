@@ -3,6 +3,7 @@
 
 #include "audio/AudioManager.h"
 #include "calibration/CalibrationScene.h"
+#include "core/GameConstants.h"
 #include "core/GameOnline.h"
 #include "core/GameScenes.h"
 #include "core/PlaySummary.h"
@@ -234,12 +235,22 @@ int runGame(const GameOptions& options) {
         first = sceneName;
     }
     if (!options.dialogAnswers.empty()) engine::FileDialogs::setScriptedAnswers(options.dialogAnswers);
+    if (options.speed) {
+        // A speed trial from its first run: the conductor plays the song at this pitch
+        // and a won run goes on to the next multiplier, as from the level select.
+        GCS::speedTrialMode = true;
+        GCS::nextSpeedRun = *options.speed;
+    }
     engine.loadScene(first);
     int code = host->run(engine, input);
     if (uint64_t last = host->pendingScriptFrame())
         engine::log::infof("The run ended at frame {}, before the input script's events up to frame {}",
                            host->framesRun(), last);
     if (!options.dialogAnswers.empty()) engine::FileDialogs::clearScripted();
+    if (options.speed) {
+        GCS::speedTrialMode = false;
+        GCS::nextSpeedRun = GCS::currentSpeedRun = 1.f;
+    }
     if (summarise && !summaryWritten)
         engine::log::warning("The run stopped before the level was won or failed (frame limit or window closed)");
     if (audio.recording()) audio.stopRecording();

@@ -29,6 +29,8 @@ struct GameOptions {
     std::optional<int> offsetMs;
     /// Press times to feed (headless), see PressTimes.h.
     std::string pressTimesFile;
+    /// Play as a speed trial at this pitch multiplier; press times stay song times.
+    std::optional<float> speed;
     /// Write everything the game mixes to this WAV file.
     std::string recordAudio;
     /// A kick on every floor.

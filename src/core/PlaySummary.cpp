@@ -1,5 +1,6 @@
 #include "core/PlaySummary.h"
 
+#include "core/GameConstants.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 
@@ -14,6 +15,7 @@ std::string PlaySummaryLine(const scrController& c, const std::string& level, bo
     j["floors"] = c.floorCount();
     j["floorsReached"] = c.currentSeqID + 1;
     j["accuracy"] = double(tally.percentAcc);
+    j["speed"] = double(GCS::currentSpeedRun);
     nlohmann::ordered_json counts = nlohmann::ordered_json::object();
     for (int m = 0; m <= int(HitMargin::TooLate); ++m)
         counts[std::string(HitMarginName(HitMargin(m)))] = tally.GetHits(HitMargin(m));
