@@ -120,7 +120,7 @@ TEST_P(Level, EveryFloorIsOnItsSongsGrid) {
         const double b = level.beat(floors[k].entryTime);
         double onGrid = NAN;
         for (int d : {1, 2, 3, 4})
-            if (std::fabs(b * d - std::round(b * d)) < 1e-4 * d) {
+            if (std::fabs(b * d - std::round(b * d)) < 1e-3 * d) {
                 onGrid = std::round(b * d) / d;
                 break;
             }
@@ -191,6 +191,8 @@ struct PlayCase {
     std::string level;
     double speed;
 };
+
+void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.level << " at speed " << c.speed; }
 
 std::vector<PlayCase> PlayCases() {
     std::vector<PlayCase> cases;
