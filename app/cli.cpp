@@ -43,6 +43,8 @@ const char* usageText() {
            "  --offset MS                    input offset in milliseconds for this run\n"
            "  --press-times FILE             press at the song times (seconds) listed in FILE\n"
            "  --speed MULT                   play the level as a speed trial at MULT (0.1 to 8)\n"
+           "  --save-replay FILE             also write the run's replay to FILE\n"
+           "  --replay FILE                  play back the replay in FILE (its level unless --level)\n"
            "  --record-audio FILE.wav        record the whole mix of a headless run\n"
            "  --hitsounds                    play a kick on every floor\n"
            "  --input-script FILE            feed the keys, text, mouse and touches of FILE (see README)\n"
@@ -128,6 +130,10 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
             out.offsetMs = ms;
         } else if (a == "--press-times") {
             if (!value(a, out.pressTimesFile)) return false;
+        } else if (a == "--save-replay") {
+            if (!value(a, out.saveReplayFile)) return false;
+        } else if (a == "--replay") {
+            if (!value(a, out.replayFile)) return false;
         } else if (a == "--input-script") {
             if (!value(a, out.inputScriptFile)) return false;
         } else if (a == "--dialog-answer") {

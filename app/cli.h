@@ -28,6 +28,8 @@ struct CommandLine {
     std::optional<int> offsetMs;        ///< --offset MS
     std::string pressTimesFile;         ///< --press-times FILE
     std::optional<float> speed;         ///< --speed MULT: a speed trial at this multiplier
+    std::string saveReplayFile;         ///< --save-replay FILE
+    std::string replayFile;             ///< --replay FILE
     std::string recordAudio;            ///< --record-audio FILE.wav
     bool hitsounds = false;
     std::string inputScriptFile;        ///< --input-script FILE

@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
     game.offsetMs = cmd.offsetMs;
     game.pressTimesFile = cmd.pressTimesFile;
     game.speed = cmd.speed;
+    game.saveReplayFile = cmd.saveReplayFile;
+    game.replayFile = cmd.replayFile;
+    game.gameVersion = VORLO_VERSION;
     game.recordAudio = cmd.recordAudio;
     game.hitsounds = cmd.hitsounds;
     game.inputScript = std::move(script.events);

@@ -9,6 +9,7 @@
 #include "core/PlaySummary.h"
 #include "core/PressTimes.h"
 #include "core/RecordingTail.h"
+#include "core/ReplayRun.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "audio/KrEditorUtils.h"
@@ -27,6 +28,7 @@
 #include "platform/prefs.h"
 #include "platform/render/renderer.h"
 #include "progress/PauseMenuScreen.h"
+#include "progress/ReplayStore.h"
 #include "share/PackInstall.h"
 
 #include <chrono>
@@ -70,9 +72,31 @@ void InstallLocalization() {
 
 }  // namespace
 
-int runGame(const GameOptions& options) {
+int runGame(const GameOptions& given) {
     namespace fs = std::filesystem;
     using Clock = std::chrono::steady_clock;
+
+    // A replay names its level and presses by itself.
+    GameOptions options = given;
+    std::optional<Replay> replay;
+    if (!options.replayFile.empty()) {
+        ReplayReadResult read = ReadReplayFile(options.replayFile);
+        if (!read.replay) {
+            std::cerr << "vorlo: " << read.error << "\n";
+            return 1;
+        }
+        if (!options.level.empty() && options.level != read.replay->level) {
+            std::cerr << "vorlo: " << options.replayFile << " is a replay of \"" << read.replay->level
+                      << "\", not of \"" << options.level << "\"\n";
+            return 1;
+        }
+        if (!options.pressTimesFile.empty() || options.autoplay) {
+            std::cerr << "vorlo: --replay plays its own presses (no --press-times or --autoplay with it)\n";
+            return 1;
+        }
+        replay = std::move(read.replay);
+        options.level = replay->level;
+    }
 
     PressTimesResult presses;
     if (!options.pressTimesFile.empty()) {
@@ -158,6 +182,28 @@ int runGame(const GameOptions& options) {
     }
     scrController::autoplayFromCommandLine = options.autoplay;
 
+    ContentFolders folders;
+    folders.levels = options.levelsFolder.empty() ? (DataFolders::content() / "levels").string() : options.levelsFolder;
+    folders.songs = options.songsFolder.empty() ? DataFolders::songs().string() : options.songsFolder;
+    const fs::path replaysFolder = options.replaysFolder.empty() ? ReplayStore::folder() : fs::path(options.replaysFolder);
+    // A finished run's replay goes to the replay folder, and to --save-replay's file.
+    auto keepReplay = [&](const scrController& c, const ReplayRun::RunStart& start, bool won) {
+        const bool store = ReplayRun::ShouldStore(c);
+        if (c.replayPresses || (!store && options.saveReplayFile.empty())) return;
+        std::string why;
+        std::optional<std::string> hash = ReplayRun::ContentHashOf(c.levelName, folders, &why);
+        if (!hash) {
+            engine::log::warningf("No replay of this run: {}", why);
+            return;
+        }
+        Replay r = ReplayRun::Record(c, start, won, *hash, options.gameVersion);
+        if (store && !ReplayStore::Save(r, replaysFolder, &why)) engine::log::warningf("Replay not kept: {}", why);
+        if (!options.saveReplayFile.empty() && !WriteReplayFile(options.saveReplayFile, r, &why))
+            engine::log::errorf("Replay not written: {}", why);
+    };
+    std::optional<ReplayRun::Modes> modesBeforeReplay;
+    bool replayAttached = false;
+
     const auto started = Clock::now();
     bool summaryWritten = false;
     // Headless with --level: one summary line, then the run stops. Headless from the
@@ -166,9 +212,20 @@ int runGame(const GameOptions& options) {
     const bool summariseEach = options.headless && options.level.empty();
     run.onController = [&, hostPtr](scrController& ctrl) {
         scrController* c = &ctrl;
+        const ReplayRun::RunStart start = ReplayRun::CaptureStart();
+        // The replay plays in the first run only; the flow after it is the player's.
+        if (replay && !replayAttached) {
+            replayAttached = true;
+            ReplayRun::Attach(ctrl, *replay);
+        }
         if (presses.ok && !presses.times.empty())
             c->observer.onSongScheduled = [hostPtr, c, &presses] { schedulePresses(*hostPtr, *c, presses.times); };
-        c->observer.onRunEnded = [&, c](bool won) {
+        c->observer.onRunEnded = [&, c, start](bool won) {
+            keepReplay(*c, start, won);
+            if (c->replayPresses && modesBeforeReplay) {
+                ReplayRun::Restore(*modesBeforeReplay);
+                modesBeforeReplay.reset();
+            }
             if (summariseEach) {
                 double wall = std::chrono::duration<double>(Clock::now() - started).count();
                 std::ostream& out = options.summaryOut ? *options.summaryOut : std::cout;
@@ -194,9 +251,13 @@ int runGame(const GameOptions& options) {
         if (scrController* c = scrController::instance()) c->OnFocusChanged(focused);
     };
 
-    ContentFolders folders;
-    folders.levels = options.levelsFolder.empty() ? (DataFolders::content() / "levels").string() : options.levelsFolder;
-    folders.songs = options.songsFolder.empty() ? DataFolders::songs().string() : options.songsFolder;
+    if (replay) {
+        if (!ReplayRun::CheckLevel(*replay, folders, error)) {
+            std::cerr << "vorlo: " << error << "\n";
+            return 1;
+        }
+        modesBeforeReplay = ReplayRun::Apply(*replay);
+    }
     RegisterLevelScenes(engine, folders, run);
     MenuScenes::Register(engine);
     // Calibration; a headless run of it is fed from --press-times and ends when it is left.
@@ -253,6 +314,7 @@ int runGame(const GameOptions& options) {
     }
     if (summarise && !summaryWritten)
         engine::log::warning("The run stopped before the level was won or failed (frame limit or window closed)");
+    if (modesBeforeReplay) ReplayRun::Restore(*modesBeforeReplay);
     if (audio.recording()) audio.stopRecording();
     prefs.flush();
     scrController::autoplayFromCommandLine = false;

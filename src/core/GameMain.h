@@ -31,6 +31,14 @@ struct GameOptions {
     std::string pressTimesFile;
     /// Play as a speed trial at this pitch multiplier; press times stay song times.
     std::optional<float> speed;
+    /// Also write each finished run's replay to this file.
+    std::string saveReplayFile;
+    /// Play this replay back (its level, unless `level` is given and is the same).
+    std::string replayFile;
+    /// Written into replays ("0.1").
+    std::string gameVersion;
+    /// Where finished runs' replays are kept; empty: ReplayStore::folder().
+    std::string replaysFolder;
     /// Write everything the game mixes to this WAV file.
     std::string recordAudio;
     /// A kick on every floor.

@@ -403,8 +403,13 @@ void scrController::markAutoplay() {
 
 void scrController::autoPressIfDue() {
     if (!chosenplanet) return;
+    // Autoplay's presses in play are logged like a player's (the lead-in after a
+    // checkpoint is not: a replay of the run makes it again by itself).
+    const bool inPlay = currentState == States::PlayerControl;
+    if (inPlay) autoplayedInPlay_ = true;
     if (GCS::judgePressAtFrame) {
         if (chosenplanet->AutoShouldHitNow()) {
+            if (const scrConductor* cond = conductor(); cond && inPlay) pressLog_.push_back(cond->songposition_minusi());
             markAutoplay();
             Hit();
         }
@@ -420,6 +425,7 @@ void scrController::autoPressIfDue() {
         double ideal = p->IdealHitTime();
         if (cond->songposition_minusi() < ideal) return;
         markAutoplay();
+        if (inPlay) pressLog_.push_back(ideal);
         HitAt(ideal);
         if (currentState != States::PlayerControl && currentState != States::Checkpoint) return;
     }
@@ -452,10 +458,15 @@ void scrController::playerControlUpdate() {
         }
         return true;
     };
-    if (const engine::Input* in = engine::Input::current(); in && pressAllowed()) {
+    if (replayPresses) {
+        playReplayPresses();
+    } else if (const engine::Input* in = engine::Input::current(); in && pressAllowed()) {
         KrInput::MainPressesThisFrame(*in, pressContext(), presses_);
         if (GCS::judgePressAtFrame) {
-            if (!presses_.empty()) Hit();
+            if (!presses_.empty()) {
+                if (const scrConductor* cond = conductor()) pressLog_.push_back(cond->songposition_minusi());
+                Hit();
+            }
         } else {
             for (const KrMainPress& p : presses_) {
                 if (!pressAllowed()) break;
@@ -463,11 +474,30 @@ void scrController::playerControlUpdate() {
                 // A press after the moment the floor was missed comes too late: the run
                 // failed before it, whatever frame happened to see the two.
                 if (t > LateMissTime()) break;
+                pressLog_.push_back(t);
                 HitAt(t);
             }
         }
     }
     if (currentState == States::PlayerControl) lateMissCheck();
+}
+
+void scrController::playReplayPresses() {
+    // Every recorded press the song has reached, each at its own time: the judgment
+    // is the recording's whatever frames the two runs had.
+    const scrConductor* cond = conductor();
+    if (!cond || paused) return;
+    const double now = cond->songposition_minusi();
+    const std::vector<double>& list = *replayPresses;
+    while (replayNext_ < list.size() && list[replayNext_] <= now && currentState == States::PlayerControl) {
+        scrFloor* f = currFloor();
+        if (gameworld && (!f || f->seqID >= floorCount() - 1)) return;
+        const double t = list[replayNext_];
+        if (t > LateMissTime()) return;
+        ++replayNext_;
+        pressLog_.push_back(t);
+        HitAt(t);
+    }
 }
 
 double scrController::LateMissTime() const {

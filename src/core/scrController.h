@@ -119,6 +119,9 @@ public:
     std::string songTitle;
     /// Input offset to use instead of the saved one (seconds); NaN: the saved one.
     float forcedInputOffset = std::numeric_limits<float>::quiet_NaN();
+    /// Presses to play back instead of the player's: song times (input offset
+    /// removed), ascending; null: the player presses. The list must outlive the run.
+    const std::vector<double>* replayPresses = nullptr;
 
     /// The scene's controller, or null.
     static scrController* instance() { return instance_; }
@@ -215,6 +218,11 @@ public:
     bool runEnded() const { return runEnded_; }
     /// An autoplay press happened in this run (progress is then never written).
     bool autoplayPressed() const { return autoplayPressed_; }
+    /// Autoplay pressed during play (not only the lead-in after a checkpoint).
+    bool autoplayedInPlay() const { return autoplayedInPlay_; }
+    /// Song times (input offset removed) of the presses judged in play, in order:
+    /// the player's or the replay's.
+    const std::vector<double>& pressLog() const { return pressLog_; }
 
 private:
     static inline scrController* instance_ = nullptr;
@@ -238,6 +246,10 @@ private:
     std::vector<KrMainPress> presses_;  ///< this frame's presses (capacity kept)
     bool runEnded_ = false;
     bool autoplayPressed_ = false;
+    bool autoplayedInPlay_ = false;
+    std::vector<double> pressLog_;
+    size_t replayNext_ = 0;  ///< next of replayPresses to play
+    void playReplayPresses();
     bool startDone_ = false;
     bool startHeld_ = false;
     bool pauseWhenPossible_ = false;  ///< focus was lost during a wipe

@@ -381,7 +381,9 @@ void Persistence::ResetProgressLock() { lock_ = 0; }
 
 bool Persistence::progressWriteAllowed(std::string_view what) {
     if (lock_ == 0) return true;
-    const char* why = (lock_ & unsigned(ProgressLock::Autoplay)) ? "autoplay played this run" : "a level file is played";
+    const char* why = (lock_ & unsigned(ProgressLock::Autoplay))  ? "autoplay played this run"
+                      : (lock_ & unsigned(ProgressLock::Replay)) ? "a replay is played"
+                                                                 : "a level file is played";
     engine::log::infof("Progress not saved ({}): {}", why, what);
     return false;
 }

@@ -32,6 +32,7 @@ enum class VisualQuality { Low = 10, High = 20 };
 enum class ProgressLock : unsigned {
     Autoplay = 1,     ///< autoplay pressed in this run
     CustomLevel = 2,  ///< a level file from outside the game is being played
+    Replay = 4,       ///< a replay is being watched
 };
 
 class Persistence {
