@@ -201,8 +201,6 @@ int runGame(const GameOptions& given) {
         if (!options.saveReplayFile.empty() && !WriteReplayFile(options.saveReplayFile, r, &why))
             engine::log::errorf("Replay not written: {}", why);
     };
-    std::optional<ReplayRun::Modes> modesBeforeReplay;
-    bool replayAttached = false;
 
     const auto started = Clock::now();
     bool summaryWritten = false;
@@ -213,19 +211,13 @@ int runGame(const GameOptions& given) {
     run.onController = [&, hostPtr](scrController& ctrl) {
         scrController* c = &ctrl;
         const ReplayRun::RunStart start = ReplayRun::CaptureStart();
-        // The replay plays in the first run only; the flow after it is the player's.
-        if (replay && !replayAttached) {
-            replayAttached = true;
-            ReplayRun::Attach(ctrl, *replay);
-        }
+        // A replay plays in the first run after it was chosen; the flow after it is the player's.
+        ReplayRun::AttachWatched(ctrl);
         if (presses.ok && !presses.times.empty())
             c->observer.onSongScheduled = [hostPtr, c, &presses] { schedulePresses(*hostPtr, *c, presses.times); };
         c->observer.onRunEnded = [&, c, start](bool won) {
             keepReplay(*c, start, won);
-            if (c->replayPresses && modesBeforeReplay) {
-                ReplayRun::Restore(*modesBeforeReplay);
-                modesBeforeReplay.reset();
-            }
+            if (c->replayPresses) ReplayRun::EndWatch();
             if (summariseEach) {
                 double wall = std::chrono::duration<double>(Clock::now() - started).count();
                 std::ostream& out = options.summaryOut ? *options.summaryOut : std::cout;
@@ -251,12 +243,10 @@ int runGame(const GameOptions& given) {
         if (scrController* c = scrController::instance()) c->OnFocusChanged(focused);
     };
 
-    if (replay) {
-        if (!ReplayRun::CheckLevel(*replay, folders, error)) {
-            std::cerr << "vorlo: " << error << "\n";
-            return 1;
-        }
-        modesBeforeReplay = ReplayRun::Apply(*replay);
+    ReplayRun::SetFolders(folders);
+    if (replay && !ReplayRun::Watch(*replay, error)) {
+        std::cerr << "vorlo: " << error << "\n";
+        return 1;
     }
     RegisterLevelScenes(engine, folders, run);
     MenuScenes::Register(engine);
@@ -314,7 +304,7 @@ int runGame(const GameOptions& given) {
     }
     if (summarise && !summaryWritten)
         engine::log::warning("The run stopped before the level was won or failed (frame limit or window closed)");
-    if (modesBeforeReplay) ReplayRun::Restore(*modesBeforeReplay);
+    ReplayRun::EndWatch();
     if (audio.recording()) audio.stopRecording();
     prefs.flush();
     scrController::autoplayFromCommandLine = false;

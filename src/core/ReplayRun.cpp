@@ -137,4 +137,33 @@ void Attach(scrController& c, const Replay& replay) {
     c.forcedInputOffset = float(replay.inputOffset);
 }
 
+namespace {
+ContentFolders g_folders;
+std::optional<Replay> g_watched;  // kept until the next Watch: a controller points into it
+std::optional<Modes> g_modesBefore;
+bool g_attached = false;
+}  // namespace
+
+void SetFolders(const ContentFolders& folders) { g_folders = folders; }
+
+bool Watch(const Replay& replay, std::string& error) {
+    if (!CheckLevel(replay, g_folders, error)) return false;
+    EndWatch();
+    g_watched = replay;
+    g_modesBefore = Apply(*g_watched);
+    g_attached = false;
+    return true;
+}
+
+void AttachWatched(scrController& ctrl) {
+    if (!g_watched || !g_modesBefore || g_attached) return;
+    g_attached = true;
+    Attach(ctrl, *g_watched);
+}
+
+void EndWatch() {
+    if (g_modesBefore) Restore(*g_modesBefore);
+    g_modesBefore.reset();
+}
+
 }  // namespace ReplayRun

@@ -51,4 +51,14 @@ void Restore(const Modes& saved);
 /// stays locked while it plays.
 void Attach(scrController& ctrl, const Replay& replay);
 
+/// Where levels are read for the content check of a replay to watch (the host sets it).
+void SetFolders(const ContentFolders& folders);
+/// Makes `replay` the next run's: its level checked, its modes applied. False with
+/// a message naming the level when the level changed or cannot be read.
+bool Watch(const Replay& replay, std::string& error);
+/// Gives the replay being watched to the first controller made after Watch.
+void AttachWatched(scrController& ctrl);
+/// The watched run ended (or the program ends): the modes as they were before.
+void EndWatch();
+
 }  // namespace ReplayRun

@@ -6,6 +6,7 @@
 #include "core/scrController.h"
 #include "input/KrInput.h"
 #include "menus/MenuArt.h"
+#include "menus/ReplayList.h"
 #include "menus/scrUIController.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -54,6 +55,9 @@ std::string modeName(scnMobileMenu::Mode m) {
 }  // namespace
 
 scnMobileMenu* scnMobileMenu::instance() { return g_menu; }
+
+scnMobileMenu::scnMobileMenu() = default;
+scnMobileMenu::~scnMobileMenu() = default;
 
 void scnMobileMenu::onDestroy() {
     if (g_menu == this) g_menu = nullptr;
@@ -109,6 +113,7 @@ void scnMobileMenu::build() {
     engine::UIText& hint =
         centred(MenuArt::text(root, KrString::Get("levelSelect.hint"), Anchor::Bottom, {0, 40}, {1240, 30}, 18));
     hint.color = MenuArt::kDim;
+    replays_ = std::make_unique<ReplayList>(root);
 }
 
 void scnMobileMenu::refresh() {
@@ -208,6 +213,17 @@ void scnMobileMenu::update() {
     }
     if (entered_) return;
     const engine::Input* in = engine::Input::current();
+    if (replays_ && replays_->open()) {
+        entered_ = replays_->Update();
+        return;
+    }
+    if (in && in->getKeyDown(SDLK_r) && !rows_.empty()) {
+        const std::string name(GCNS::levelScenes[size_t(rows_[size_t(row_)][size_t(column_)].levelIndex)]);
+        bool hasTitle = false;
+        const std::string title = KrString::GetWithCheck(name + ".title", hasTitle);
+        replays_->Open(name, hasTitle ? name + "   " + title : name);
+        return;
+    }
     if (in) {
         if (KrInput::leftPress()) Move(0, -1);
         if (KrInput::rightPress()) Move(0, 1);

@@ -11,6 +11,7 @@
 
 #include "platform/object.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace engine {
 class UIImage;
 class UIText;
 }  // namespace engine
+
+class ReplayList;
 
 class scnMobileMenu : public engine::Component {
 public:
@@ -51,6 +54,11 @@ public:
     int selectedLevel() const;
     Mode mode() const { return mode_; }
     const std::vector<std::vector<Cell>>& rows() const { return rows_; }
+    /// The list of the selected level's replays (R opens it).
+    ReplayList* replays() const { return replays_.get(); }
+
+    scnMobileMenu();
+    ~scnMobileMenu() override;
 
 private:
     void build();
@@ -64,4 +72,5 @@ private:
     engine::UIText* modeText_ = nullptr;
     double shownSince_ = -1;
     bool entered_ = false;
+    std::unique_ptr<ReplayList> replays_;
 };
