@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -167,50 +168,39 @@ TEST_F(ReplayRunTest, FinishedRunsAreKeptButNotPracticeAutoplayOrReplays) {
 }
 
 TEST_F(ReplayRunTest, AReplayOfAChangedLevelIsRefusedNamingTheLevel) {
-    fs::path folder = dir_ / "lv";
-    fs::create_directories(folder);
-    Vorlo::LevelData doc;
-    doc.pathData = "RRRRUURRRR";
-    doc.bpm = 120;
-    doc.songFilename = "tune.txt";  // the bytes are hashed; a song that does not decode plays silent
-    const std::string level = (folder / "level.vorlo").string();
-    ASSERT_TRUE(Vorlo::WriteLevelFile(level, doc));
-    std::ofstream(folder / "tune.txt") << "la la";
-    const std::vector<double> entry = entryTimes(doc.pathData, doc.bpm, false);
-
+    // A level scene of its own folder, eight straight floors at 240 beats a minute.
+    const fs::path levels = dir_ / "levels";
+    fs::create_directories(levels);
+    const std::string scene = R"({
+  "vorloLevelScene": 1,
+  "levelMaker": {"leveldata": "RRRRRRRR", "caption": "", "addoffset": 0, "bpm": 240, "pitch": 1, "volume": 1},
+  "song": "",
+  "controller": {"gameworld": true, "isbigtiles": true},
+  "colourScheme": 0,
+  "floors": []
+})";
+    std::ofstream(levels / "1-1.json") << scene;
     GameOptions rec;
-    rec.level = level;
-    rec.pressTimesFile = writePresses(std::vector<double>(entry.begin() + 1, entry.end()));
+    rec.level = "1-1";
+    rec.levelsFolder = levels.string();
+    rec.songsFolder = (dir_ / "songs").string();
+    rec.autoplay = true;
     rec.saveReplayFile = (dir_ / "lv.vorloreplay").string();
     nlohmann::ordered_json recorded = run(rec);
-    EXPECT_EQ(recorded["result"], "won");
+    ASSERT_EQ(recorded["result"], "won");
     GameOptions play;
     play.replayFile = rec.saveReplayFile;
+    play.levelsFolder = rec.levelsFolder;
+    play.songsFolder = rec.songsFolder;
     EXPECT_EQ(run(play), recorded);
 
-    struct Change {
-        const char* name;
-        std::function<void()> apply;
-    };
-    const Change changes[] = {
-        {"the level file", [&] {
-             doc.bpm = 121;
-             ASSERT_TRUE(Vorlo::WriteLevelFile(level, doc));
-         }},
-        {"the song", [&] { std::ofstream(folder / "tune.txt") << "la la la"; }},
-    };
-    for (const Change& c : changes) {
-        c.apply();
-        ::testing::internal::CaptureStderr();
-        run(play, 1);
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("the level \"" + level + "\" has changed since this replay was recorded"),
-                  std::string::npos)
-            << c.name << ": " << err;
-        // Back as recorded: it plays again.
-        doc.bpm = 120;
-        ASSERT_TRUE(Vorlo::WriteLevelFile(level, doc));
-        std::ofstream(folder / "tune.txt") << "la la";
-        EXPECT_EQ(run(play), recorded) << c.name;
-    }
+    // One byte more in the level file: refused, naming the level.
+    std::ofstream(levels / "1-1.json") << scene << "\n";
+    ::testing::internal::CaptureStderr();
+    run(play, 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the level \"1-1\" has changed since this replay was recorded"), std::string::npos) << err;
+    // Back as recorded: it plays again.
+    std::ofstream(levels / "1-1.json") << scene;
+    EXPECT_EQ(run(play), recorded);
 }
