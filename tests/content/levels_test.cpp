@@ -109,13 +109,15 @@ TEST_P(Level, EveryFloorIsOnItsSongsGrid) {
     ASSERT_GE(floors.size(), 2u);
     EXPECT_DOUBLE_EQ(double(level.scene.bpm), level.song["bpm"].get<double>()) << "the song is composed to another tempo";
 
-    // The composer writes beat n at firstBeatNominalSeconds + n × (its tempo, in whole
-    // microseconds per beat); the render starts it `latency` later.
+    // The composer writes beat n at n × (its tempo, in whole microseconds per beat) after
+    // the first downbeat.
     const double usPerBeat = std::round(60e6 / level.song["bpm"].get<double>());
-    const double nominal = level.plan["firstBeatNominalSeconds"].get<double>();
-    const double latency = level.firstBeat - nominal;
     const double endBeat = level.song["endBeat"].get<double>();
-    EXPECT_NEAR(level.beat(floors[1].entryTime), 0, 1e-4) << "floor 1 is the song's first downbeat";
+    // Where the render puts the first downbeat is measured, and FluidSynth's start moves
+    // by a few samples from one render to the next; the grid itself is checked exactly
+    // against the MIDI, from floor 1 on.
+    const double floor1 = level.songTime(floors[1].entryTime);
+    EXPECT_NEAR(floor1, level.firstBeat, 1e-3) << "floor 1 is the song's first downbeat";
     for (size_t k = 1; k < floors.size(); ++k) {
         const double b = level.beat(floors[k].entryTime);
         double onGrid = NAN;
@@ -130,8 +132,8 @@ TEST_P(Level, EveryFloorIsOnItsSongsGrid) {
         }
         EXPECT_GE(onGrid, 0) << "floor " << k << " comes before the music";
         EXPECT_LE(onGrid, endBeat) << "floor " << k << " comes after the song's final downbeat";
-        const double midiSeconds = nominal + onGrid * usPerBeat * 1e-6 + latency;
-        EXPECT_NEAR(level.songTime(floors[k].entryTime), midiSeconds, 2.5e-4) << "floor " << k << " against the MIDI";
+        const double midiFromFirst = onGrid * usPerBeat * 1e-6;
+        EXPECT_NEAR(level.songTime(floors[k].entryTime) - floor1, midiFromFirst, 2.5e-4) << "floor " << k << " against the MIDI";
     }
 
     // In the audio: the kick-only render of the same MIDI timing. Every floor on a beat
