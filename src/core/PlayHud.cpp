@@ -1,6 +1,8 @@
 #include "core/PlayHud.h"
 
+#include "core/GameConstants.h"
 #include "core/KrConstants.h"
+#include "core/LevelFlow.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "core/scrDebugHUDMessage.h"
@@ -83,18 +85,40 @@ void scrPercentageComplete::ShowMessage(std::string_view msg) {
     setText(text, std::string(msg));
 }
 
-// ===================================================================== fail hint
+// ================================================================ run-end hints
 
-void scrFailHint::update() {
-    scrController* c = controller();
-    // Only where a press restarts: a failed run of a level, not the editor's playtest.
-    const bool failed = c && c->gameworld && !c->isLevelEditor() && c->currentState == States::Fail2;
-    if (!failed) {
-        failedAt_ = -1;
+const char* scrRunEndHint::WonHintKey(const scrController& c) {
+    // As the level flow decides a won level's portal: a level from a file is played
+    // again; speed trials and solo levels may go faster or back to the level select.
+    if (c.customLevel) return "status.wonHint.again";
+    if (GCS::speedTrialMode || c.issololevel) return "status.wonHint.goOn";
+    if (LevelFlow::NextScene(c.levelName) == GCNS::sceneLevelSelect) return "status.wonHint.goOn";
+    return "status.wonHint.next";
+}
+
+bool scrRunEndHint::due(const scrController* c) const {
+    // Only where a press does what the hint says: a level, not the editor's playtest.
+    if (!c || !c->gameworld || c->isLevelEditor()) return false;
+    if (after == After::Fail) return c->currentState == States::Fail2;
+    // A world's end congratulates instead; an autoplayed run goes on before it would show.
+    return c->currentState == States::Won && !c->isbosslevel && !scrController::autoplayFromCommandLine;
+}
+
+void scrRunEndHint::update() {
+    const scrController* c = controller();
+    if (!due(c)) {
+        endedAt_ = -1;
         alpha_ = 0;
     } else {
-        if (failedAt_ < 0) failedAt_ = engine::Time::unscaledTime;
-        const double t = (engine::Time::unscaledTime - failedAt_ - kDelay) / kFadeIn;
+        if (endedAt_ < 0) {
+            endedAt_ = engine::Time::unscaledTime;
+            if (line) {
+                setText(line, KrString::Get(WonHintKey(*c)));
+                KrString::SetLocalizedFont(*line);
+            }
+        }
+        const double delay = after == After::Fail ? kDelay : kWinDelay;
+        const double t = (engine::Time::unscaledTime - endedAt_ - delay) / kFadeIn;
         alpha_ = engine::evaluate(engine::Ease::OutSine, float(std::clamp(t, 0.0, 1.0)));
     }
     if (!group) return;
@@ -112,6 +136,25 @@ void scrDebugHUDText::update() {
 }
 
 // ========================================================================= build
+
+namespace {
+// A hidden hint with its main line on top (written by the caller or, for a won run,
+// by the hint itself).
+engine::GameObject& runEndHint(engine::GameObject& canvas, const char* name, scrRunEndHint::After after) {
+    engine::GameObject& hint = MenuArt::element(canvas, name, Anchor::Bottom, {0, 96}, {1200, 96});
+    auto& group = hint.addComponent<engine::UIGroup>();
+    group.alpha = 0;
+    engine::UIText& line = MenuArt::text(hint, "", Anchor::Top, {0, 0}, {1200, 52}, 36, engine::TextAnchor::MiddleCenter);
+    line.color = MenuArt::kText;
+    line.outlineWidth = 2;
+    line.outlineColor = engine::Color::black().withAlpha(0.4f);
+    auto& h = hint.addComponent<scrRunEndHint>();
+    h.after = after;
+    h.group = &group;
+    if (after == scrRunEndHint::After::Win) h.line = &line;
+    return hint;
+}
+}  // namespace
 
 void BuildPlayHud(engine::Scene& scene) {
     scrUIController& uic = scrUIController::ForScene(scene);
@@ -147,19 +190,13 @@ void BuildPlayHud(engine::Scene& scene) {
     percent.gameObject().name = "txtPercent";
     percent.gameObject().addComponent<scrPercentageComplete>().text = &percent;
 
-    // What to do after a failed run, low on the screen, clear of the path.
-    engine::GameObject& hint = MenuArt::element(canvas, "FailHint", Anchor::Bottom, {0, 96}, {1200, 96});
-    auto& hintGroup = hint.addComponent<engine::UIGroup>();
-    hintGroup.alpha = 0;
-    engine::UIText& restart = MenuArt::text(hint, KrString::Get("status.failHint.restart"), Anchor::Top, {0, 0},
-                                            {1200, 52}, 36, engine::TextAnchor::MiddleCenter);
-    restart.color = MenuArt::kText;
-    restart.outlineWidth = 2;
-    restart.outlineColor = engine::Color::black().withAlpha(0.4f);
-    engine::UIText& menu = MenuArt::text(hint, KrString::Get("status.failHint.menu"), Anchor::Bottom, {0, 0},
+    // What a key does once the run is over, low on the screen, clear of the path.
+    engine::GameObject& fail = runEndHint(canvas, "FailHint", scrRunEndHint::After::Fail);
+    setText(fail.children().front()->getComponent<engine::UIText>(), KrString::Get("status.failHint.restart"));
+    engine::UIText& menu = MenuArt::text(fail, KrString::Get("status.failHint.menu"), Anchor::Bottom, {0, 0},
                                          {1200, 36}, 24, engine::TextAnchor::MiddleCenter);
     menu.color = MenuArt::kDim;
-    hint.addComponent<scrFailHint>().group = &hintGroup;
+    runEndHint(canvas, "WonHint", scrRunEndHint::After::Win);
 
     engine::UIText& debug =
         MenuArt::text(canvas, "", Anchor::BottomLeft, {24, 24}, {700, 30}, 20, engine::TextAnchor::LowerLeft);
@@ -184,4 +221,13 @@ void BuildPlayHud(engine::Scene& scene) {
 
 scrCountdown* FindCountdown(engine::Scene& scene) { return scene.findComponent<scrCountdown>(); }
 scrPercentageComplete* FindPercentage(engine::Scene& scene) { return scene.findComponent<scrPercentageComplete>(); }
-scrFailHint* FindFailHint(engine::Scene& scene) { return scene.findComponent<scrFailHint>(); }
+namespace {
+scrRunEndHint* findHint(engine::Scene& scene, scrRunEndHint::After after) {
+    for (scrRunEndHint* h : scene.findComponents<scrRunEndHint>())
+        if (h->after == after) return h;
+    return nullptr;
+}
+}  // namespace
+
+scrRunEndHint* FindFailHint(engine::Scene& scene) { return findHint(scene, scrRunEndHint::After::Fail); }
+scrRunEndHint* FindWonHint(engine::Scene& scene) { return findHint(scene, scrRunEndHint::After::Win); }

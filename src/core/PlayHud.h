@@ -1,7 +1,7 @@
 // The heads-up texts of a play scene: the countdown before play ("get ready", 3, 2,
-// 1, go), the congratulation and completion texts after a run, the hint of what to
-// do after a failed run, the fading debug message line, and the on-screen pause
-// button (scrPauseButton.h).
+// 1, go), the congratulation and completion texts after a run, the hints of what a
+// key does after a failed or won run, the fading debug message line, and the
+// on-screen pause button (scrPauseButton.h).
 //
 // scrCountdown decides the countdown text every frame from the controller's state
 // and the conductor's beat; scrPercentageComplete the completion text. BuildPlayHud
@@ -49,23 +49,39 @@ public:
     void ShowMessage(std::string_view msg);
 };
 
-/// After a failed run, once the planets are gone: a press tries again, Escape opens
-/// the menu. The hint fades in and rises a little into place.
-class scrFailHint : public VorloBase {
+class scrController;
+
+/// What a key does now that the run is over, fading in and rising a little into place.
+/// After a failed run, once the planets are gone: a press tries again, Escape opens the
+/// menu. After a won level that is not a world's end, once the portal's flash has
+/// passed: a press goes on (the next level, or the same level again). Neither shows in
+/// the editor, nor after a win in an autoplayed run, which goes on by itself at once.
+class scrRunEndHint : public VorloBase {
 public:
-    /// Seconds after the planets die before the hint starts to show, and of its fade.
+    enum class After { Fail, Win };
+    /// Seconds after the planets die before the fail hint starts to show, and of its fade.
     static constexpr double kDelay = 0.35, kFadeIn = 0.7;
+    /// Seconds after landing on the portal before the won hint starts to show.
+    static constexpr double kWinDelay = 0.6;
     /// Points the hint rises while it fades in.
     static constexpr float kRise = 14;
 
+    After after = After::Fail;
     engine::UIGroup* group = nullptr;
+    /// The won hint's line: it says what a press does once the run is won.
+    engine::UIText* line = nullptr;
+
+    /// The string key of what a press does after `c`'s run was won.
+    static const char* WonHintKey(const scrController& c);
 
     /// Opacity now, 0 (hidden) … 1.
     float alpha() const { return alpha_; }
     void update() override;
 
 private:
-    double failedAt_ = -1;  ///< unscaled time the run entered its failed state
+    bool due(const scrController* c) const;
+
+    double endedAt_ = -1;  ///< unscaled time the run entered the state this hint follows
     float alpha_ = 0;
     engine::Vec2 restAt_{};  ///< where the hint rests once shown
     bool restKnown_ = false;
@@ -85,4 +101,5 @@ void BuildPlayHud(engine::Scene& scene);
 /// The scene's countdown / percentage text, or null.
 scrCountdown* FindCountdown(engine::Scene& scene);
 scrPercentageComplete* FindPercentage(engine::Scene& scene);
-scrFailHint* FindFailHint(engine::Scene& scene);
+scrRunEndHint* FindFailHint(engine::Scene& scene);
+scrRunEndHint* FindWonHint(engine::Scene& scene);
