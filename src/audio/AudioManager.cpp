@@ -101,6 +101,8 @@ void AudioManager::onDestroy() {
     }
     if (container_) container_->cancelOnGone(containerGoneId_);
     container_ = nullptr;
+    for (LeavingVoice& l : leaving_) l.voice->stop();
+    leaving_.clear();
 }
 
 // ---------------------------------------------------------------- clips
@@ -184,7 +186,10 @@ engine::GameObject& AudioManager::container() {
     engine::GameObject* c = scene->find(kContainerName);
     if (!c || c->destroyed()) c = &scene->createObject(kContainerName);
     container_ = c;
-    containerGoneId_ = c->onGone([this] { container_ = nullptr; });
+    containerGoneId_ = c->onGone([this] {
+        container_ = nullptr;
+        leaveScene();
+    });
     return *c;
 }
 
@@ -287,7 +292,34 @@ void AudioManager::CrossFadeAudioSource(KrAudioSource* audioSource, bool fadingI
 
 // ---------------------------------------------------------------- clean-up
 
+void AudioManager::leaveScene() {
+    // Called before the sources' own onDestroy, which would stop their voices at once.
+    for (auto& r : liveSources) {
+        if (!r.exists()) continue;
+        for (engine::SourcePtr& v : r.source->TakeSoundingVoices())
+            leaving_.push_back({v, v->volume(), engine::Time::unscaledTime});
+    }
+    liveSources.clear();
+}
+
+void AudioManager::fadeLeavingVoices() {
+    // Real time: a scene left from the pause menu fades as fast as any other.
+    std::erase_if(leaving_, [](LeavingVoice& l) {
+        const double t = (engine::Time::unscaledTime - l.from) / kLeavingSceneFade;
+        if (l.silent || !l.voice->isPlaying()) {
+            l.voice->stop();
+            return true;
+        }
+        // The voice ramps to each new volume over one block; silent for a frame before
+        // it stops, so the stop itself is never heard.
+        l.silent = t >= 1;
+        l.voice->setVolume(l.silent ? 0.f : l.volume * float(1 - t));
+        return false;
+    });
+}
+
 void AudioManager::update() {
+    fadeLeavingVoices();
     std::erase_if(liveSources, [this](const SourceRef& r) {
         if (!r.exists()) return true;
         KrAudioSource& s = *r.source;

@@ -6,7 +6,9 @@
 // One manager lives for the whole run on an object of the engine's persistent scene
 // ("(singleton) AudioManager"), reached through Instance(). The sources it makes are
 // objects under "AudioSource Container" in the active scene, so a scene load silences
-// the sounds of the scene that goes.
+// the sounds of the scene that goes: what is sounding then fades out over
+// kLeavingSceneFade seconds of real time (a cut would click), what is still to come
+// never starts.
 //
 // Cache keys: an internal clip is cached under the name the caller gave ("sndKick");
 // a file loaded from disk under ExternalClipKey(path), which names the resolved path,
@@ -34,6 +36,8 @@ class AudioManager : public engine::Component {
 public:
     /// Where internal clips are read from: the clip named N is the file N + ".wav" here.
     static inline std::string resourceFolder = (DataFolders::content() / "sounds").string();
+    /// Seconds over which the sounds of a scene being left fade out.
+    static constexpr double kLeavingSceneFade = 0.08;
     /// The name of the object that holds the sources.
     static constexpr const char* kContainerName = "AudioSource Container";
 
@@ -65,7 +69,8 @@ public:
     static AudioManager* Instance();
 
     void awake() override;
-    /// Cleans up finished sources and tracks and fades the tracks.
+    /// Cleans up finished sources and tracks, fades the tracks and the sounds of the
+    /// scene left.
     void update() override;
     void onDestroy() override;
 
@@ -113,6 +118,9 @@ private:
     engine::GameObject& container();
     const engine::GameObject& templateObject();
     void destroySource(KrAudioSource& source);
+    /// The container's scene is going: its sounding voices start their fade.
+    void leaveScene();
+    void fadeLeavingVoices();
 
     engine::GameObject* container_ = nullptr;
     int containerGoneId_ = 0;
@@ -122,4 +130,11 @@ private:
         double at = 0;
     };
     std::vector<DelayedDestroy> delayedDestroy_;
+    struct LeavingVoice {
+        engine::SourcePtr voice;
+        float volume = 1;  ///< when the fade began
+        double from = 0;   ///< unscaled time the fade began
+        bool silent = false;  ///< faded out; stops on the next update
+    };
+    std::vector<LeavingVoice> leaving_;
 };

@@ -23,6 +23,25 @@ void KrAudioSource::releaseVoices() {
     oneShots_.clear();
 }
 
+std::vector<engine::SourcePtr> KrAudioSource::TakeSoundingVoices() {
+    const engine::AudioEngine* audio = engine::AudioEngine::current();
+    std::vector<engine::SourcePtr> sounding;
+    auto take = [&](engine::SourcePtr& v) {
+        if (!v) return;
+        const engine::VoiceState s = v->state();
+        const bool heard = audio && (!audio->paused() || v->ignoreListenerPause()) &&
+                           (s == engine::VoiceState::Playing ||
+                            (s == engine::VoiceState::Scheduled && v->scheduledStartTime() <= audio->audioTime()));
+        if (heard) sounding.push_back(std::move(v));
+        else v->stop();
+        v.reset();
+    };
+    take(source_);
+    for (auto& s : oneShots_) take(s);
+    oneShots_.clear();
+    return sounding;
+}
+
 engine::AudioSource* KrAudioSource::voice() {
     if (source_) return source_.get();
     engine::AudioEngine* audio = engine::AudioEngine::current();

@@ -65,6 +65,10 @@ public:
     /// The voice if it exists, without making one.
     const engine::AudioSource* existingVoice() const { return source_.get(); }
 
+    /// Hands over the voices that are sounding now (the caller fades them out) and
+    /// stops the rest (a start still to come, a paused voice); the source is left
+    /// with no voice, so its going away no longer cuts them.
+    std::vector<engine::SourcePtr> TakeSoundingVoices();
     /// Expires when this component goes away; owners of plain pointers to it check it.
     std::weak_ptr<const int> lifeToken() const { return token_; }
 

@@ -1,10 +1,13 @@
 // The audio manager: one per run, the clip cache, a source per sound, clean-up that
-// never takes a sound still to come, stopping everything, and the music tracks.
+// never takes a sound still to come, stopping everything, the fade of the sounds of a
+// scene being left, and the music tracks.
 #include "AudioFixture.h"
 
 #include "platform/scene.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -154,6 +157,75 @@ TEST_F(AudioManagerTest, StopAllSoundsSilencesEverythingAlreadyScheduled) {
     runUntil(0.6);
     EXPECT_EQ(peak(capture), 0.0f) << "no scheduled sound was heard";
     EXPECT_EQ(scene->find(AudioManager::kContainerName)->children().size(), 0u);
+}
+
+namespace {
+// Root mean square of channel 0 over frames [from, to).
+float rms(const std::vector<float>& interleaved, int64_t from, int64_t to) {
+    double sum = 0;
+    for (int64_t f = from; f < to; ++f) sum += double(interleaved[size_t(f * 2)]) * interleaved[size_t(f * 2)];
+    return float(std::sqrt(sum / double(to - from)));
+}
+}  // namespace
+
+TEST_F(AudioManagerTest, TheSoundsOfASceneBeingLeftFadeOutAndNoneStartsInTheNextScene) {
+    struct Case {
+        const char* what;
+        const char* clip;  ///< null: a steady tone at -27 dBFS, whose every step is the envelope's
+        double timeScale;
+    };
+    const Case cases[] = {
+        {"steady", nullptr, 1.0},
+        {"steady, left from a paused game", nullptr, 0.0},
+        {"cymbal", "sndCymbalCrash", 1.0},
+    };
+    eng.registerScene("next", [](engine::Scene&) {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene = &eng.createEmptyScene("test level");
+        capture.clear();
+        capturing = true;
+        engine::Time::timeScale = 1;
+        runFrames(1);
+        const double t0 = now();
+        const float level = std::pow(10.f, -27.f / 20);
+        if (!c.clip) cacheLoudClip("steady", kRate * 2);
+        AudioManager& m = manager();
+        KrAudioSource* src = AudioManager::Play(c.clip ? c.clip : "steady", now() + 0.05);
+        ASSERT_NE(src, nullptr);
+        ASSERT_NE(src->clip(), nullptr);
+        if (!c.clip) src->setVolume(level / 0.8f);
+        runUntil(t0 + 0.3);
+        KrAudioSource* later = m.MakeSource("steady", cacheLoudClip("later", kRate));
+        later->playAt(t0 + 0.35);  // scheduled by the scene being left, after it has gone
+        engine::Time::timeScale = c.timeScale;
+        ASSERT_TRUE(eng.loadScene("next"));
+        runFrames(1);  // renders up to the load, then loads
+        const int64_t cut = int64_t(capture.size() / 2);
+        runUntil(now() + 0.4);
+        const int64_t ms = kRate / 1000;
+
+        const float before = rms(capture, cut - 5 * ms, cut), after = rms(capture, cut, cut + 5 * ms);
+        ASSERT_GT(before, 0.002f) << "sounding when the scene changes";
+        EXPECT_GT(after, 0.5f * before) << "not cut off";
+        EXPECT_EQ(audiotest::onsetAfter(capture, 2, 0, cut + 100 * ms, 1e-6f), -1)
+            << "silent within 100 ms of the change, and the later sound never starts";
+        if (!c.clip) {
+            float step = 0;
+            for (int64_t f = cut - 10 * ms; f < int64_t(capture.size() / 2); ++f)
+                step = std::max(step, std::fabs(capture[size_t(f * 2)] - capture[size_t((f - 1) * 2)]));
+            EXPECT_LT(step, 1e-3f) << "no click: no sample jumps by more than -60 dBFS";
+        }
+        EXPECT_TRUE(m.liveSources.empty());
+
+        // The 150 ms around the change as raw 32-bit float stereo, for listening and sox.
+        std::filesystem::create_directories(VORLO_GENERATED_DIR);
+        std::ofstream raw(std::string(VORLO_GENERATED_DIR) + "/scene_change_" + (c.clip ? "cymbal" : "steady") + ".f32",
+                          std::ios::binary | std::ios::trunc);
+        raw.write(reinterpret_cast<const char*>(capture.data() + size_t((cut - 50 * ms) * 2)),
+                  std::streamsize(150 * ms * 2 * sizeof(float)));
+    }
+    engine::Time::timeScale = 1;
 }
 
 TEST_F(AudioManagerTest, MuteUnmuteAndFlushActOnEveryLiveSource) {
