@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 
@@ -230,4 +232,54 @@ TEST(Composer, LayoutSplitsBarsAndEndsOnTheTonic) {
     EXPECT_EQ(split.chords[1].tick, split.tick + 2u * kTicksPerBeat);
     EXPECT_EQ(bars.back().sectionIndex, -1);
     EXPECT_EQ(bars.back().chords[0].chord.root(), spec.key.tonic);
+}
+
+TEST(Composer, SwingMovesOffBeatsToTheLastThirdAndKeepsTheBeats) {
+    Json j = baseSong();
+    j["swing"] = true;
+    j["sections"][1]["drums"] = "swing";
+    j["sections"][2]["swing"] = false;  // the chorus (bars 10..13) stays straight
+    SongSpec spec = parseSong("t", j);
+    Composition c = compose(spec);
+    auto bars = layOut(spec);
+    Parsed p = parse(midiFileBytes(kTicksPerBeat, c.tracks));
+    const uint32_t chorusFrom = bars[10].tick, chorusTo = bars[14].tick;
+    auto inChorus = [&](uint32_t tick) { return tick >= chorusFrom && tick < chorusTo; };
+
+    int swungOffBeats = 0, straightOffBeats = 0, straightInSwing = 0;
+    std::map<uint32_t, int> bassOnBeat;  // bass note-ons of the energy-2 verse, by beat
+    std::vector<double> kickBeats;
+    const uint32_t beat0 = uint32_t(spec.countInBeats * kTicksPerBeat);
+    for (const auto& e : p.events) {
+        if ((e.status & 0xF0) != 0x90) continue;
+        const uint32_t in = e.tick % kTicksPerBeat;
+        if (inChorus(e.tick)) {
+            straightOffBeats += in == kTicksPerBeat / 2;
+        } else {
+            straightInSwing += in == kTicksPerBeat / 2;
+            swungOffBeats += in == 2 * kTicksPerBeat / 3;
+        }
+        if ((e.status & 15) == 9 && e.a == 36) kickBeats.push_back(double(e.tick - beat0) / kTicksPerBeat);
+        if ((e.status & 15) == 3 && e.tick >= bars[14].tick && e.tick < bars[22].tick) {
+            EXPECT_EQ(in, 0u) << "the walking bass plays crotchets";
+            ++bassOnBeat[e.tick / kTicksPerBeat];
+        }
+    }
+    EXPECT_GT(swungOffBeats, 20);
+    EXPECT_EQ(straightInSwing, 0) << "no straight off-beat eighth in a swung section";
+    EXPECT_GT(straightOffBeats, 4) << "a straight section keeps its eighths";
+    EXPECT_EQ(bassOnBeat.size(), 8u * 4u) << "one bass note on every beat of the verse";
+    // The plan follows the kicks where swing moved them (the groove's "and" before three).
+    ASSERT_EQ(kickBeats.size(), c.plan.kicks.size());
+    for (size_t k = 0; k < kickBeats.size(); ++k) EXPECT_NEAR(kickBeats[k], c.plan.kicks[k], 1e-9);
+    EXPECT_TRUE(std::any_of(kickBeats.begin(), kickBeats.end(), [](double k) { return std::fabs(k - std::floor(k) - 2.0 / 3) < 1e-9; }));
+
+    // Swing only moves notes: the same description straight has as many drum notes.
+    j["swing"] = false;
+    j["sections"][2].erase("swing");
+    Parsed straight = parse(midiFileBytes(kTicksPerBeat, compose(parseSong("t", j)).tracks));
+    auto drumNotes = [](const Parsed& q) {
+        return std::count_if(q.events.begin(), q.events.end(), [](const Event& e) { return e.status == 0x99; });
+    };
+    EXPECT_EQ(drumNotes(p), drumNotes(straight));
 }

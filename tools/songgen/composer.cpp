@@ -1,5 +1,6 @@
 #include "songgen/composer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tools::song {
@@ -7,6 +8,12 @@ namespace tools::song {
 std::mt19937_64 partRng(const SongSpec& spec, uint64_t salt) {
     std::seed_seq seq{uint32_t(spec.seed), uint32_t(spec.seed >> 32), uint32_t(salt), uint32_t(salt >> 32)};
     return std::mt19937_64(seq);
+}
+
+uint32_t swingTick(uint32_t tick) {
+    constexpr uint32_t half = kTicksPerBeat / 2, third = kTicksPerBeat / 3;
+    const uint32_t in = tick % kTicksPerBeat, beat = tick - in;
+    return beat + (in <= half ? in * 2 * third / half : 2 * third + (in - half) * third / half);
 }
 
 size_t pickWeighted(std::mt19937_64& rng, const std::vector<double>& weights) {
@@ -122,6 +129,22 @@ Composition compose(const SongSpec& spec) {
             case kDrums: writeDrums(spec, bars, t, kicks, out.plan); break;
         }
         out.tracks.push_back(std::move(t));
+    }
+
+    // Swing moves notes inside their beat only, so a song may swing in some sections alone.
+    auto swungAt = [&](uint32_t tick) {
+        auto after = std::upper_bound(bars.begin(), bars.end(), tick, [](uint32_t t, const Bar& b) { return t < b.tick; });
+        if (after == bars.begin()) return false;
+        const Bar& bar = *(after - 1);
+        return bar.sectionIndex >= 0 ? spec.sections[size_t(bar.sectionIndex)].swing : spec.swing;
+    };
+    bool anySwing = spec.swing;
+    for (const auto& s : spec.sections) anySwing |= s.swing;
+    if (anySwing) {
+        auto map = [&](uint32_t tick) { return swungAt(tick) ? swingTick(tick) : tick; };
+        for (auto& t : out.tracks) t.retime(map);
+        kicks.retime(map);
+        for (double& k : out.plan.kicks) k = double(map(beat0 + uint32_t(std::lround(k * kTicksPerBeat))) - beat0) / kTicksPerBeat;
     }
 
     // Room for the last notes' release and the reverb to die away.

@@ -73,6 +73,10 @@ std::vector<Bar> layOut(const SongSpec& spec);
 /// part's choices does not reshuffle the others.
 std::mt19937_64 partRng(const SongSpec& spec, uint64_t salt);
 
+/// Where a tick written straight sounds in a swung song: the first half of every beat
+/// stretched over its first two thirds, the second half squeezed into the last third.
+uint32_t swingTick(uint32_t tick);
+
 /// Pick with weights (all >= 0, at least one > 0).
 size_t pickWeighted(std::mt19937_64& rng, const std::vector<double>& weights);
 

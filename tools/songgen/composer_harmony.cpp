@@ -92,18 +92,24 @@ void writeComp(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t)
 
 void writeArp(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t) {
     // Sixteenths at moderate tempos, eighths when fast, walking up and down four chord tones.
-    const uint32_t step = spec.bpm > 132 ? kEighth : kEighth / 2;
+    // Swung, a sixteenth grid of three notes a beat (0, 1/4, 1/2, written straight) sounds
+    // as triplets.
     std::vector<int> voicing;
     for (const Bar& bar : bars) {
         const Section* sec = sectionOf(spec, bar);
         if (!sec || !sec->arp) continue;
+        const bool swing = sec->swing;
+        const uint32_t step = spec.bpm > 132 && !swing ? kEighth : kEighth / 2;
         for (const ChordSpan& span : bar.chords) {
             voicing = voiceChord(span.chord, 4, 72, 91, voicing);
             static const int order[] = {0, 1, 2, 3, 2, 1};
             int k = 0;
-            for (uint32_t at = span.tick; at < span.tick + span.length; at += step, ++k) {
-                int n = voicing[size_t(order[k % 6])];
-                t.note(at, step - 20, kArp, n, (at - bar.tick) % kTicksPerBeat == 0 ? 70 : 56);
+            for (uint32_t at = span.tick; at < span.tick + span.length; at += step) {
+                const uint32_t inBeat = (at - bar.tick) % kTicksPerBeat;
+                if (swing && inBeat == 3 * step) continue;  // the triplet's third note holds on
+                const uint32_t len = swing && inBeat == 2 * step ? 2 * step : step;
+                int n = voicing[size_t(order[k++ % 6])];
+                t.note(at, len - 20, kArp, n, inBeat == 0 ? 70 : 56);
             }
         }
     }

@@ -11,7 +11,7 @@ namespace {
 // General MIDI percussion keys.
 enum Drum {
     kKick = 36, kStick = 37, kSnare = 38, kClap = 39, kClosedHat = 42, kLowTom = 45, kOpenHat = 46,
-    kMidTom = 47, kHighMidTom = 48, kCrash = 49, kHighTom = 50, kWoodBlock = 76,
+    kPedalHat = 44, kMidTom = 47, kHighMidTom = 48, kCrash = 49, kHighTom = 50, kRide = 51, kWoodBlock = 76,
 };
 
 constexpr uint32_t kStep = kTicksPerBeat / 4;  // a sixteenth
@@ -61,7 +61,7 @@ void writeDrums(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t
         int fillFrom = steps;
         if (bar.lastOfSection && hasNext && sec.drums != DrumStyle::None && sec.drums != DrumStyle::Pulse &&
             sec.drums != DrumStyle::Click)
-            fillFrom = steps - (sec.drums == DrumStyle::Light ? 4 : 8);
+            fillFrom = steps - (sec.drums == DrumStyle::Light || sec.drums == DrumStyle::Swing ? 4 : 8);
         const bool extraKick = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
         const bool openHatBar = bar.barInSection % 2 == 1;
 
@@ -75,7 +75,7 @@ void writeDrums(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t
                 int k = s - fillFrom;
                 int n = steps - fillFrom;
                 if (onBeat) hit(at, kKick, vel(92));
-                if (sec.drums == DrumStyle::Light ? sub % 2 == 0 : true)
+                if (sec.drums == DrumStyle::Light || sec.drums == DrumStyle::Swing ? sub % 2 == 0 : true)
                     hit(at, toms[size_t(k * 5 / n)], vel(60 + 40 * k / n));
                 continue;
             }
@@ -100,6 +100,15 @@ void writeDrums(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t
                     if (backBeat) hit(at, kSnare, vel(88));
                     if (openHatBar && s == steps - 2) hit(at, kOpenHat, vel(60));
                     else if (sub % 2 == 0) hit(at, kClosedHat, vel(onBeat ? 70 : 52));
+                    break;
+                case DrumStyle::Swing:
+                    // The ride on every beat and on the swung "and" of the back beats, the
+                    // kick feathered under every beat, the hi-hat pedal on the back beats
+                    // and a side stick on the last beat of an even bar.
+                    if (onBeat) hit(at, kKick, vel(beat == 0 ? 84 : 72)), hit(at, kRide, vel(beat == 0 ? 80 : 72));
+                    if (sub == 2 && (even ? beat % 2 == 1 : beat == 1)) hit(at, kRide, vel(58));
+                    if (backBeat) hit(at, kPedalHat, vel(62));
+                    if (even && onBeat && beat == spec.beatsPerBar - 1) hit(at, kStick, vel(64));
                     break;
                 case DrumStyle::Drive:
                     if (onBeat) hit(at, kKick, vel(beat == 0 ? 108 : 100));
@@ -169,6 +178,24 @@ void writeBass(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t)
                 t.note(span.tick + uint32_t(step) * eighth, uint32_t(len) * eighth - 40, kBass, note,
                        humanVelocity(rng, vel, 5));
             };
+            if (sec.swing && sec.energy >= 2) {
+                // A walking line: the root on the chord's first beat, chord tones above it,
+                // and a step into the next chord's root on its last beat.
+                const int third = root + ((span.chord.tones[1] - span.chord.root() + 12) % 12);
+                const int above[] = {third, fifth, root + 12, fifth};
+                const int beats = int(span.length / kTicksPerBeat);
+                int previous = root;
+                for (int b = 0; b < beats; ++b) {
+                    int note = b == 0 ? root
+                               : b == beats - 1 && nextRoot != root
+                                   ? approach(spec.key, previous, nextRoot)
+                                   : above[(b + std::uniform_int_distribution<int>(0, 3)(rng)) % 4];
+                    t.note(span.tick + uint32_t(b) * kTicksPerBeat, kTicksPerBeat - 60, kBass, note,
+                           humanVelocity(rng, b == 0 ? v : v - 8, 5));
+                    previous = note;
+                }
+                continue;
+            }
             switch (sec.energy) {
                 case 0: play(0, root, spanSteps, v - 6); break;
                 case 1:

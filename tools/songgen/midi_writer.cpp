@@ -25,6 +25,11 @@ void MidiTrack::add(uint32_t tick, int order, std::vector<uint8_t> bytes) {
     end_ = std::max(end_, tick);
 }
 
+void MidiTrack::retime(const std::function<uint32_t(uint32_t)>& map) {
+    for (Event& e : events_) e.tick = map(e.tick);
+    end_ = map(end_);
+}
+
 void MidiTrack::noteOn(uint32_t tick, int ch, int note, int velocity) {
     add(tick, 3, {uint8_t(0x90 | (ch & 15)), clamp7(note), uint8_t(std::clamp(velocity, 1, 127))});
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     void marker(uint32_t tick, const std::string& text);
     /// Sets the tick of the end-of-track event (at least the last event).
     void endAt(uint32_t tick) { end_ = tick; }
+    /// Moves every event (and the end) to `map(tick)`; `map` must not decrease.
+    void retime(const std::function<uint32_t(uint32_t)>& map);
 
     /// The track chunk ("MTrk" with its length and events).
     std::vector<uint8_t> chunk() const;

@@ -16,12 +16,12 @@ int instrumentProgram(const nlohmann::json& value, const std::string& where) {
         {"piano", 0},           {"bright piano", 1},   {"electric piano", 4}, {"electric piano 2", 5},
         {"harpsichord", 6},     {"celesta", 8},        {"glockenspiel", 9},   {"music box", 10},
         {"vibraphone", 11},     {"marimba", 12},       {"xylophone", 13},     {"tubular bells", 14},
-        {"organ", 16},          {"accordion", 21},     {"nylon guitar", 24},  {"steel guitar", 25},
+        {"organ", 16},          {"accordion", 21},     {"nylon guitar", 24},  {"steel guitar", 25},  {"jazz guitar", 26},
         {"clean guitar", 27},   {"pizzicato", 45},     {"harp", 46},   {"muted guitar", 28},  {"acoustic bass", 32}, {"fingered bass", 33},
         {"picked bass", 34},    {"fretless bass", 35}, {"synth bass", 38},    {"synth bass 2", 39},
         {"strings", 48},        {"slow strings", 49},  {"synth strings", 50}, {"choir", 52},
-        {"voice", 53},          {"trumpet", 56},       {"brass", 61},         {"synth brass", 62},
-        {"oboe", 68},           {"clarinet", 71},      {"piccolo", 72},       {"flute", 73},
+        {"voice", 53},          {"trumpet", 56},       {"muted trumpet", 59},  {"brass", 61},         {"synth brass", 62},
+        {"tenor sax", 66},      {"oboe", 68},           {"clarinet", 71},      {"piccolo", 72},       {"flute", 73},
         {"recorder", 74},       {"pan flute", 75},     {"ocarina", 79},       {"square lead", 80},
         {"saw lead", 81},       {"calliope lead", 82}, {"chiff lead", 83},    {"voice lead", 85},
         {"new age pad", 88},    {"warm pad", 89},      {"polysynth pad", 90}, {"choir pad", 91},
@@ -48,9 +48,10 @@ namespace {
 DrumStyle drumStyle(const std::string& s, const std::string& where) {
     static const std::map<std::string, DrumStyle> styles{{"none", DrumStyle::None},     {"pulse", DrumStyle::Pulse},
                                                          {"light", DrumStyle::Light},   {"groove", DrumStyle::Groove},
-                                                         {"drive", DrumStyle::Drive},   {"click", DrumStyle::Click}};
+                                                         {"drive", DrumStyle::Drive},   {"click", DrumStyle::Click},
+                                                         {"swing", DrumStyle::Swing}};
     auto it = styles.find(s);
-    if (it == styles.end()) throw SpecError(where + ": drums \"" + s + "\" is not one of none, pulse, light, groove, drive, click");
+    if (it == styles.end()) throw SpecError(where + ": drums \"" + s + "\" is not one of none, pulse, light, groove, drive, click, swing");
     return it->second;
 }
 
@@ -90,6 +91,7 @@ SongSpec parseSong(const std::string& name, const nlohmann::json& e) {
     if (s.leadOctave < 3 || s.leadOctave > 6) throw SpecError(where + ".leadOctave: must be 3..6");
     s.endingBars = get<int>(e, "endingBars", 2, where);
     if (s.endingBars < 1 || s.endingBars > 8) throw SpecError(where + ".endingBars: must be 1..8");
+    s.swing = get<bool>(e, "swing", false, where);
 
     if (e.contains("instruments")) {
         const auto& in = e.at("instruments");
@@ -122,6 +124,7 @@ SongSpec parseSong(const std::string& name, const nlohmann::json& e) {
         sec.drums = j.contains("drums") ? drumStyle(get<std::string>(j, "drums", "", w), w) : byEnergy[sec.energy];
         sec.melody = get<bool>(j, "melody", sec.energy > 0, w);
         sec.arp = get<bool>(j, "arp", sec.energy >= 3, w);
+        sec.swing = get<bool>(j, "swing", s.swing, w);
         sec.progression = get<std::vector<std::string>>(j, "progression", {}, w);
         if (sec.progression.empty()) throw SpecError(w + ".progression: a list of Roman numerals is needed");
         for (const auto& bar : sec.progression) {

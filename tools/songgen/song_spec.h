@@ -13,7 +13,7 @@
 namespace tools::song {
 
 /// Drum pattern family of a section.
-enum class DrumStyle { None, Pulse, Light, Groove, Drive, Click };
+enum class DrumStyle { None, Pulse, Light, Groove, Drive, Click, Swing };
 
 struct Section {
     std::string name;                      ///< sections of the same name share their melody
@@ -22,6 +22,7 @@ struct Section {
     DrumStyle drums = DrumStyle::Light;    ///< default follows energy
     bool melody = true;
     bool arp = false;                      ///< high arpeggio on top (default: energy 3)
+    bool swing = false;                    ///< swung eighths (default: the song's)
     std::vector<std::string> progression;  ///< one entry per bar, "I|V" splits a bar; cycles
 };
 
@@ -44,6 +45,10 @@ struct SongSpec {
     int leadOctave = 5;     ///< octave around which the melody moves (5: C5..C6)
     std::vector<Section> sections;
     int endingBars = 2;     ///< held final chord after the last section
+    /// Swung eighths: the off-beat eighth sounds on the beat's last third, arpeggios run in
+    /// triplets and the bass walks in crotchets from energy 2. Beats themselves stay put.
+    /// The default of the sections (and the swing of the ending).
+    bool swing = false;
 
     double crotchet() const { return 60.0 / bpm; }
     /// Total bars of music from beat 0, ending included.
