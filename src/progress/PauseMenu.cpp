@@ -401,12 +401,15 @@ void PauseMenu::settingsKeys() {
 
     if (KrInput::leftPress()) SelectSettingsMenu(-1);
     else if (KrInput::rightPress()) SelectSettingsMenu(1);
-    else if (KrInput::anyPlayerPress() && selectedIndex < int(currentButtons.size())) {
-        const std::string& name = currentButtons[size_t(selectedIndex)]->gameObject().name;
-        if (name == "language") ConfirmLanguageChange();
-        else if (name == "resolution") applyChosenResolution();
-        else if (name == "clearData") ClearDataButtonWasSelected();
-    }
+    else if (KrInput::anyPlayerPress() && selectedIndex < int(currentButtons.size()))
+        confirmEntry(currentButtons[size_t(selectedIndex)]->gameObject().name);
+}
+
+// The entries that act when confirmed (the others change as their arrows are pressed).
+void PauseMenu::confirmEntry(const std::string& name) {
+    if (name == "language") ConfirmLanguageChange();
+    else if (name == "resolution") applyChosenResolution();
+    else if (name == "clearData") ClearDataButtonWasSelected();
 }
 
 void PauseMenu::mainKeys() {
@@ -438,21 +441,8 @@ bool PauseMenu::pointerInput() {
     for (const engine::Touch& t : in->touches())
         if (t.phase == engine::TouchPhase::Began) taps.push_back(t.position);
 
-    // The on-screen back button and the chat-group buttons.
-    for (engine::Vec2 p : taps) {
-        if (isOnSettingsMenu && backButton && backButton->containsWindowPoint(p)) {
-            SettingsMenu_BackButton();
-            return true;
-        }
-        if (!isOnSettingsMenu && discordButton && discordButton->containsWindowPoint(p)) {
-            OpenDiscord();
-            return true;
-        }
-        if (!isOnSettingsMenu && qqButton && qqButton->containsWindowPoint(p)) {
-            OpenQQ();
-            return true;
-        }
-    }
+    for (engine::Vec2 p : taps)
+        if (tapSideButton(p)) return true;
 
     // Hover focuses (only when the mouse moves, so it never fights the keys).
     if (moved && !click)
@@ -462,42 +452,57 @@ bool PauseMenu::pointerInput() {
                 return true;
             }
 
-    for (engine::Vec2 p : taps) {
-        for (GeneralPauseButton* b : currentButtons) {
-            if (auto* e = dynamic_cast<PauseArrowButton*>(b)) {
-                const bool focusedEntry = b->index == selectedIndex;
-                if (focusedEntry && e->leftArrowContains(p)) {
-                    SelectSettingsMenu(-1);
-                    return true;
-                }
-                if (focusedEntry && e->rightArrowContains(p)) {
-                    SelectSettingsMenu(1);
-                    return true;
-                }
-                if (!b->containsWindowPoint(p)) continue;
-                if (!focusedEntry) {
-                    Select(b->index);
-                } else {
-                    const std::string& name = b->gameObject().name;
-                    if (name == "language") ConfirmLanguageChange();
-                    else if (name == "resolution") applyChosenResolution();
-                    else if (name == "clearData") ClearDataButtonWasSelected();
-                }
-                return true;
-            }
-            if (!b->containsWindowPoint(p)) continue;
-            // A click or tap on a main button confirms it.
-            if (b->index != selectedIndex) Select(b->index);
-            Select(b->index);
-            return true;
-        }
-    }
+    for (engine::Vec2 p : taps)
+        if (tapButton(p)) return true;
 
     const float wheel = in->mouseWheel().y;
-    if (wheel != 0) {
-        // Wheel away from the player: up the column, or left along the row.
-        if (wheel > 0) SelectPreviousOption();
-        else SelectNextOption();
+    if (wheel == 0) return false;
+    // Wheel away from the player: up the column, or left along the row.
+    if (wheel > 0) SelectPreviousOption();
+    else SelectNextOption();
+    return true;
+}
+
+// The on-screen back button and the chat-group buttons.
+bool PauseMenu::tapSideButton(engine::Vec2 p) {
+    if (isOnSettingsMenu && backButton && backButton->containsWindowPoint(p)) {
+        SettingsMenu_BackButton();
+        return true;
+    }
+    if (!isOnSettingsMenu && discordButton && discordButton->containsWindowPoint(p)) {
+        OpenDiscord();
+        return true;
+    }
+    if (!isOnSettingsMenu && qqButton && qqButton->containsWindowPoint(p)) {
+        OpenQQ();
+        return true;
+    }
+    return false;
+}
+
+// A tap on a main button confirms it. On a settings entry it focuses the entry; on the
+// focused one its arrows step the value and the rest of it confirms.
+bool PauseMenu::tapButton(engine::Vec2 p) {
+    for (GeneralPauseButton* b : currentButtons) {
+        auto* entry = dynamic_cast<PauseArrowButton*>(b);
+        const bool focused = b->index == selectedIndex;
+        if (entry && focused && entry->leftArrowContains(p)) {
+            SelectSettingsMenu(-1);
+            return true;
+        }
+        if (entry && focused && entry->rightArrowContains(p)) {
+            SelectSettingsMenu(1);
+            return true;
+        }
+        if (!b->containsWindowPoint(p)) continue;
+        if (!entry) {
+            if (!focused) Select(b->index);
+            Select(b->index);
+        } else if (!focused) {
+            Select(b->index);
+        } else {
+            confirmEntry(b->gameObject().name);
+        }
         return true;
     }
     return false;

@@ -207,6 +207,9 @@ private:
     void showInfoFor(const std::string& entryName);
     void act(const std::string& name);
     bool pointerInput();
+    bool tapSideButton(engine::Vec2 p);
+    bool tapButton(engine::Vec2 p);
+    void confirmEntry(const std::string& name);
     void settingsKeys();
     void mainKeys();
     void fillSettingsLabels();
