@@ -279,11 +279,16 @@ TEST(PlayController, ASavedCurrentLevelOutOfRangeIsNotTrusted) {
     // A damaged store: the travel to the last level played falls back to a level
     // that exists, and entering it saves a sound value over the bad one.
     h.prefs().setInt("currentLevel", 999);
-    scrController* before = &h.ctrl();
+    const uint64_t loads = h.engine().sceneGeneration();
     h.ctrl().portalDestination = PortalDestination::LastLevelPlayed;
     h.ctrl().PortalTravelAction(-999);
-    // Through the wipe and the loading scene.
-    ASSERT_TRUE(h.runUntil([&] { return scrController::instance() && &h.ctrl() != before; }, 600));
+    // Through the wipe and the loading scene. The new scene's controller may sit at the
+    // old one's address, so the scene generation tells them apart.
+    ASSERT_TRUE(h.runUntil([&] {
+        engine::Scene* s = h.engine().activeScene();
+        return h.engine().sceneGeneration() > loads && s && s->name() != GCNS::sceneLoading &&
+               scrController::instance();
+    }, 600));
     h.frame();
     EXPECT_EQ(h.ctrl().levelName, "1-1");
     EXPECT_EQ(h.prefs().getInt("currentLevel"), 1);
