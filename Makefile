@@ -2,19 +2,29 @@
 JOBS    ?= $(shell nproc)
 RELEASE := build/release
 DEBUG   := build/debug
+CHECK   := build/check
 BENCH   := build/bench
 PACKAGE := build/package
 PREFIX  ?= /usr/local
 
-.PHONY: play test bench deps release debug fuzz sounds icons install uninstall package clean
+.PHONY: play test bench deps release debug check fuzz sounds icons install uninstall package clean
 
 play: release
 	./$(RELEASE)/vorlo $(ARGS)
 
+# Both test builds compile through ccache when it is installed.
+LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 # Headless: no display is visible to the suite, so nothing can open a window.
+CTEST = env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+	ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The suite twice: sanitized (Debug, ASan and UBSan), then optimized without sanitizers,
+# where freed memory is reused at once and timing-sensitive code runs at full speed.
 test: debug
-	cd $(DEBUG) && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-		ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(DEBUG) && $(CTEST)
+	$(MAKE) --no-print-directory check
+	cd $(CHECK) && $(CTEST)
 
 bench: deps
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVORLO_BENCH=ON -DVORLO_TESTS=OFF >/dev/null
@@ -29,8 +39,13 @@ release: deps
 	cmake --build $(RELEASE) -j $(JOBS)
 
 debug: deps
-	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_WERROR=ON >/dev/null
+	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_WERROR=ON $(LAUNCHER) >/dev/null
 	cmake --build $(DEBUG) -j $(JOBS)
+
+# The optimized test build (-O2, no sanitizers, the tests' runtime checks on).
+check: deps
+	cmake -S . -B $(CHECK) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLO_TESTS=ON -DVORLO_WERROR=ON $(LAUNCHER) >/dev/null
+	cmake --build $(CHECK) -j $(JOBS)
 
 # libFuzzer targets (clang); not part of CI.
 fuzz: deps

@@ -87,7 +87,7 @@ std::optional<Color> parseColor(std::string_view v) {
     if (!v.empty() && v.front() == '#') {
         v.remove_prefix(1);
         if (v.size() != 3 && v.size() != 4 && v.size() != 6 && v.size() != 8) return std::nullopt;
-        int digits[8];
+        int digits[8] = {};
         for (size_t i = 0; i < v.size(); ++i)
             if ((digits[i] = hexDigit(v[i])) < 0) return std::nullopt;
         auto comp = [&](size_t i) {
