@@ -2,9 +2,9 @@
 #include "cli.h"
 #include "demo_scene.h"
 
-#include "core/GameMain.h"
+#include "game/GameMain.h"
 #include "core/LevelDifficulty.h"
-#include "level/LevelCommands.h"
+#include "game/LevelCommands.h"
 #include "share/PackCommands.h"
 
 #include "platform/device.h"

@@ -4,7 +4,7 @@
 // callback after scheduling takes them all in, so that is measured on a simulated
 // device whose callback the benchmark runs itself.
 #include "audio/AudioManager.h"
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/scrConductor.h"
 #include "level/LevelHost.h"
 #include "level/scrLevelMaker.h"

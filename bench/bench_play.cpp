@@ -3,7 +3,7 @@
 // game camera, first on their own, then as a whole host frame, then with the whole
 // look (floor views, planets' looks, background, judgment texts). Heap allocations
 // made during the timed frames are counted.
-#include "core/PlayScene.h"
+#include "game/PlayScene.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "core/scrPlanet.h"

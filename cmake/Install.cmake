@@ -19,7 +19,7 @@ if(VORLO_INSTALLED_ONLY)
 else()
   set(vorlo_installed_only 0)
 endif()
-set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/core/DataFolders.cpp" APPEND PROPERTY
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/base/DataFolders.cpp" APPEND PROPERTY
   COMPILE_DEFINITIONS VORLO_INSTALL_DATA_RELATIVE="${vorlo_data_from_bin}" VORLO_INSTALLED_ONLY=${vorlo_installed_only})
 target_compile_definitions(vorlo PRIVATE VORLO_VERSION="${PROJECT_VERSION}")
 

@@ -1,7 +1,7 @@
 #include "audio/AudioManager.h"
 
 #include "audio/KrMP3Stream.h"
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine.h"
 #include "platform/files.h"

@@ -20,7 +20,7 @@
 #pragma once
 
 #include "audio/KrAudioLoadResult.h"
-#include "core/DataFolders.h"
+#include "base/DataFolders.h"
 #include "audio/KrAudioSource.h"
 #include "platform/object.h"
 

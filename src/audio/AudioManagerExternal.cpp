@@ -9,7 +9,7 @@
 #include "audio/AudioFileProbe.h"
 #include "audio/AudioManager.h"
 #include "audio/KrMP3Stream.h"
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/log.h"
 

@@ -1,7 +1,7 @@
 #include "audio/KrEditorUtils.h"
 
 #include "audio/AudioManager.h"
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/log.h"

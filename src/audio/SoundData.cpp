@@ -2,7 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "audio/KrEditorUtils.h"
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "level/LevelTextFormat.h"
 #include "platform/log.h"
 

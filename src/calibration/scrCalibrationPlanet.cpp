@@ -1,10 +1,10 @@
 #include "calibration/scrCalibrationPlanet.h"
 
 #include "calibration/scrCalibrax.h"
-#include "core/GameConstants.h"
-#include "core/LevelFlow.h"
+#include "base/GameConstants.h"
+#include "game/LevelFlow.h"
 #include "core/scrConductor.h"
-#include "core/scrMisc.h"
+#include "base/scrMisc.h"
 #include "platform/engine.h"
 #include "platform/host.h"
 #include "platform/input.h"

@@ -1,6 +1,6 @@
 #include "core/HitWindow.h"
 
-#include "core/scrMisc.h"
+#include "base/scrMisc.h"
 
 #include <algorithm>
 #include <cmath>

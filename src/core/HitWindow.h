@@ -13,7 +13,7 @@
 // reverse.
 #pragma once
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 
 struct HitWindow {
     /// Widest acceptance, in degrees: the window closes a tenth of a beat (18° at

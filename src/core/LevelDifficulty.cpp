@@ -1,6 +1,6 @@
 #include "core/LevelDifficulty.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/LevelScene.h"
 #include "level/LevelHost.h"
 #include "level/scrFloor.h"

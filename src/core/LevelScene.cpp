@@ -1,5 +1,5 @@
 #include "core/LevelScene.h"
-#include "core/DataFolders.h"
+#include "base/DataFolders.h"
 
 #include "level/TempoRange.h"
 #include "platform/json_lenient.h"

@@ -1,6 +1,6 @@
 #include "core/PlaySummary.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 

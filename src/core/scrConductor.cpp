@@ -2,8 +2,8 @@
 
 #include "audio/AudioManager.h"
 #include "audio/scrSfx.h"
-#include "core/GameConstants.h"
-#include "core/scrMisc.h"
+#include "base/GameConstants.h"
+#include "base/scrMisc.h"
 #include "input/KrInput.h"
 #include "level/LevelHost.h"
 #include "level/scrFloor.h"

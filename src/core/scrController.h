@@ -12,7 +12,7 @@
 // switches back to judging at the song position of the frame that saw the press.
 #pragma once
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/VorloBase.h"
 #include "core/scrMistakesManager.h"
 #include "input/KrCheatCode.h"

@@ -3,8 +3,8 @@
 // map's portal jumps.
 #include "core/scrController.h"
 
-#include "core/LevelFlow.h"
-#include "core/PlayEffects.h"
+#include "game/LevelFlow.h"
+#include "game/PlayEffects.h"
 #include "core/scrPlanet.h"
 #include "platform/engine.h"
 #include "platform/log.h"

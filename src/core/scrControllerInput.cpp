@@ -4,8 +4,8 @@
 #include "core/scrController.h"
 
 #include "audio/AudioManager.h"
-#include "core/KrConstants.h"
-#include "core/PlayEffects.h"
+#include "base/KrConstants.h"
+#include "game/PlayEffects.h"
 #include "core/scrDebugHUDMessage.h"
 #include "input/KrControllerKeys.h"
 #include "input/KrInput.h"

@@ -1,6 +1,6 @@
 #include "core/scrDebugHUDMessage.h"
 
-#include "core/KrConstants.h"
+#include "base/KrConstants.h"
 #include "platform/log.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 // one costs the same on the last floor of a long level as on the first.
 #pragma once
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 
 #include <array>
 #include <cstddef>

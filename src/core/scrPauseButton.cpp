@@ -1,6 +1,6 @@
 #include "core/scrPauseButton.h"
 
-#include "core/KrConstants.h"
+#include "base/KrConstants.h"
 #include "core/scrController.h"
 #include "input/KrInput.h"
 #include "menus/MenuArt.h"

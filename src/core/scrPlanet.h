@@ -12,7 +12,7 @@
 // to the planet's look component, which reads the state flags below.
 #pragma once
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/VorloBase.h"
 
 class scrFloor;

@@ -7,7 +7,7 @@
 // colour, so the camera's colour fades (a green flash on a special floor) still show.
 #pragma once
 
-#include "core/KrConstants.h"
+#include "base/KrConstants.h"
 #include "platform/render/renderable.h"
 #include "platform/render/shapes.h"
 #include "platform/render/texture.h"

@@ -8,7 +8,7 @@
 // rhythm logic runs the same in a scene without a look.
 #pragma once
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "platform/math.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "fx/scrCamera.h"
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "core/scrDebugHUDMessage.h"

@@ -1,6 +1,6 @@
 #include "fx/scrFailBar.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "platform/render/canvas.h"

@@ -1,6 +1,6 @@
 #include "fx/scrHitText.h"
 
-#include "core/KrConstants.h"
+#include "base/KrConstants.h"
 #include "fx/DrawOrder.h"
 #include "fx/scrCamera.h"
 #include "platform/ease.h"

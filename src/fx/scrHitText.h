@@ -6,7 +6,7 @@
 // and is free again one second after it appeared.
 #pragma once
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "platform/math.h"
 #include "platform/object.h"
 

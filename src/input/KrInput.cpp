@@ -1,6 +1,6 @@
 #include "input/KrInput.h"
 
-#include "core/scrMisc.h"
+#include "base/scrMisc.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/time.h"

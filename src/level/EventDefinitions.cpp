@@ -1,5 +1,5 @@
 #include "level/EventDefinitions.h"
-#include "core/DataFolders.h"
+#include "base/DataFolders.h"
 
 #include "platform/json_lenient.h"
 #include "platform/log.h"

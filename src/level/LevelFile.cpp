@@ -1,6 +1,6 @@
 #include "level/LevelFile.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "level/scrLevelMaker.h"
 #include "platform/log.h"
 

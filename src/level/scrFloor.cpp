@@ -1,6 +1,6 @@
 #include "level/scrFloor.h"
 
-#include "core/scrMisc.h"
+#include "base/scrMisc.h"
 #include "level/scrLevelMaker.h"
 #include "level/scrVfx.h"
 #include "platform/scene.h"

@@ -7,7 +7,7 @@
 // level model runs without a renderer.
 #pragma once
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "level/LevelHost.h"
 #include "platform/math.h"
 #include "platform/object.h"

@@ -1,7 +1,7 @@
 #include "level/scrLevelMaker.h"
 
-#include "core/GameConstants.h"
-#include "core/scrMisc.h"
+#include "base/GameConstants.h"
+#include "base/scrMisc.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 

@@ -2,7 +2,7 @@
 // style settings that say how floors recolour on a hit and on every beat.
 #pragma once
 
-#include "core/KrConstants.h"
+#include "base/KrConstants.h"
 #include "level/LevelHost.h"
 #include "platform/math.h"
 #include "platform/object.h"

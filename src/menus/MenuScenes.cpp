@@ -1,9 +1,9 @@
 #include "menus/MenuScenes.h"
 
 #include "audio/scrSfx.h"
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "menus/MenuArt.h"
-#include "menus/SceneNames.h"
+#include "base/SceneNames.h"
 #include "menus/scnMobileMenu.h"
 #include "menus/scnSplash.h"
 #include "menus/scrLoader.h"

@@ -1,8 +1,8 @@
 #include "menus/ReplayList.h"
 
-#include "core/GameConstants.h"
-#include "core/LevelFlow.h"
-#include "core/ReplayRun.h"
+#include "base/GameConstants.h"
+#include "game/LevelFlow.h"
+#include "game/ReplayRun.h"
 #include "input/KrInput.h"
 #include "menus/MenuArt.h"
 #include "platform/input.h"

@@ -1,8 +1,8 @@
 #include "menus/scnMobileMenu.h"
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
-#include "core/LevelFlow.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
+#include "game/LevelFlow.h"
 #include "core/scrController.h"
 #include "input/KrInput.h"
 #include "menus/MenuArt.h"

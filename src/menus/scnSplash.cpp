@@ -1,9 +1,9 @@
 #include "menus/scnSplash.h"
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "core/scrController.h"
-#include "menus/SceneNames.h"
+#include "base/SceneNames.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/render/ui_graphics.h"

@@ -1,6 +1,6 @@
 #include "menus/scrDifficultyText.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/HitWindow.h"
 #include "menus/MenuArt.h"
 #include "platform/input.h"

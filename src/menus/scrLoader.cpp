@@ -1,6 +1,6 @@
 #include "menus/scrLoader.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "platform/log.h"
 #include "platform/time.h"
 

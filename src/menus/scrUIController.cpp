@@ -1,7 +1,7 @@
 #include "menus/scrUIController.h"
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"

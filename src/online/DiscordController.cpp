@@ -1,7 +1,7 @@
 #include "online/DiscordController.h"
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"

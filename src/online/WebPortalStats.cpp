@@ -1,6 +1,6 @@
 #include "online/WebPortalStats.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"

@@ -4,7 +4,7 @@
 // unscaled time.
 #pragma once
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "progress/PauseButton.h"
 
 #include <vector>

@@ -1,11 +1,11 @@
 // Showing the menu, moving between its buttons, confirming them, and its input.
 #include "progress/PauseMenu.h"
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
-#include "core/scrMisc.h"
+#include "base/scrMisc.h"
 #include "input/KrInput.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/device.h"

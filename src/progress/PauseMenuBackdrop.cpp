@@ -1,7 +1,7 @@
 #include "progress/PauseMenuBackdrop.h"
 
-#include "core/KrConstants.h"
-#include "core/scrMisc.h"
+#include "base/KrConstants.h"
+#include "base/scrMisc.h"
 #include "fx/scrFlash.h"
 #include "platform/render/renderer.h"
 #include "platform/render/ui_graphics.h"

@@ -3,7 +3,7 @@
 // panels. Canvas units follow a 512 × 288 reference screen.
 #include "progress/PauseMenu.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/scrController.h"
 #include "fx/DrawOrder.h"
 #include "platform/render/camera.h"

@@ -2,11 +2,11 @@
 // confirmation (resolution, language) or after three (erasing progress).
 #include "progress/PauseMenu.h"
 
-#include "core/GameConstants.h"
-#include "core/LevelFlow.h"
+#include "base/GameConstants.h"
+#include "game/LevelFlow.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
-#include "core/scrMisc.h"
+#include "base/scrMisc.h"
 #include "input/KrInput.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine.h"

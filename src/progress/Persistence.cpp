@@ -1,6 +1,6 @@
 #include "progress/Persistence.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/HitWindow.h"
 #include "platform/files.h"
 #include "platform/log.h"

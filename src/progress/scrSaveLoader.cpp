@@ -1,6 +1,6 @@
 #include "progress/scrSaveLoader.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"

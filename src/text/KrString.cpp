@@ -1,6 +1,6 @@
 #include "text/KrString.h"
 
-#include "core/KrConstants.h"
+#include "base/KrConstants.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render/text_mesh.h"

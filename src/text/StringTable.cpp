@@ -1,5 +1,5 @@
 #include "text/StringTable.h"
-#include "core/DataFolders.h"
+#include "base/DataFolders.h"
 
 #include "platform/files.h"
 #include "platform/log.h"

@@ -1,6 +1,6 @@
 #include "text/scrEnableOnlyForLanguage.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 
 void scrEnableOnlyForLanguage::start() {
     const bool keep = GCS::d_chinese ? chinese : english;

@@ -6,7 +6,7 @@
 #include "audio/AudioManager.h"
 #include "audio/KrEditorUtils.h"
 #include "audio/KrMP3Stream.h"
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/scrConductor.h"
 #include "level/LevelHost.h"
 #include "platform/audio/audio_engine.h"

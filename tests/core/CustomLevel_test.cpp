@@ -1,6 +1,6 @@
 // A ".vorlo" file played as a level: the name it goes by, and what its run logs.
-#include "core/GameScenes.h"
-#include "core/SongLoadNotice.h"
+#include "game/GameScenes.h"
+#include "game/SongLoadNotice.h"
 #include "platform/render/canvas.h"
 #include "level/LevelData.h"
 #include "level/LevelFile.h"

@@ -1,7 +1,7 @@
 // Acceptance and judgment of a press come from one signed error, so they agree.
 #include "core/HitWindow.h"
-#include "core/KrConstants.h"
-#include "core/scrMisc.h"
+#include "base/KrConstants.h"
+#include "base/scrMisc.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // the floor's entry angle, as exactly on floor 1,000 as on floor 10.
 #include "play_harness.h"
 
-#include "core/scrMisc.h"
+#include "base/scrMisc.h"
 
 #include <cmath>
 #include <random>

@@ -4,9 +4,9 @@
 // press goes on, worded after where the press leads. A run still going shows neither.
 #include "play_harness.h"
 
-#include "core/LevelFlow.h"
-#include "core/PlayEffects.h"
-#include "core/PlayHud.h"
+#include "game/LevelFlow.h"
+#include "game/PlayEffects.h"
+#include "game/PlayHud.h"
 #include "menus/scrUIController.h"
 #include "platform/render/image.h"
 #include "platform/render/renderer.h"

@@ -4,10 +4,10 @@
 // and the input layer as a player's would be.
 #pragma once
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "core/LevelScene.h"
-#include "core/PlayScene.h"
+#include "game/PlayScene.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "core/scrPlanet.h"

@@ -1,8 +1,8 @@
 // Recorded headless runs, as `vorlo --headless --level FILE --record-audio OUT.wav`
 // makes them: what is heard where, and that the recording holds the end of the run.
-#include "core/GameMain.h"
+#include "game/GameMain.h"
 #include "core/RecordingTail.h"
-#include "level/LevelCommands.h"
+#include "game/LevelCommands.h"
 #include "platform/input_script.h"
 #include "play_harness.h"
 #include "platform/audio/audio_test_util.h"

@@ -2,7 +2,7 @@
 // run fails, checkpoints, pausing, and what is saved.
 #include "play_harness.h"
 
-#include "core/scrMisc.h"
+#include "base/scrMisc.h"
 #include "platform/audio/audio_engine.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "play_harness.h"
 
 #include "core/HitWindow.h"
-#include "core/scrMisc.h"
+#include "base/scrMisc.h"
 #include "platform/physics2d.h"
 
 #include <cmath>

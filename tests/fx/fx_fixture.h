@@ -2,8 +2,8 @@
 // clock at a chosen tempo, and helpers to run the frames of some seconds.
 #pragma once
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "core/scrConductor.h"
 #include "fx/scrFlash.h"
 #include "level/LevelHost.h"

@@ -1,6 +1,6 @@
 #include "input_fixture.h"
 
-#include "core/scrMisc.h"
+#include "base/scrMisc.h"
 #include "platform/log.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 // A scene with a level maker, for building floor chains headlessly.
 #pragma once
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "level/LevelHost.h"
 #include "level/scrLevelMaker.h"
 #include "platform/log.h"

@@ -1,5 +1,5 @@
 #include "LevelFixture.h"
-#include "core/scrMisc.h"
+#include "base/scrMisc.h"
 #include "level/scrVfx.h"
 
 using FloorLook = LevelFixture;

@@ -1,10 +1,10 @@
 // A whole headless run without --level: the splash, the level select, two short
 // levels won by autoplay one after the other through their end portals, then the
 // level select again because the third level is not built, and round again.
-#include "core/GameMain.h"
+#include "game/GameMain.h"
 #include "run_fixture.h"
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "core/scrController.h"
 #include "progress/Persistence.h"
 #include "menus/scrUIController.h"

@@ -2,8 +2,8 @@
 // in-memory preference store and the process-wide switches reset.
 #pragma once
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "core/scrController.h"
 #include "menus/MenuScenes.h"
 #include "menus/scrUIController.h"

@@ -1,7 +1,7 @@
 // The level select's replay list, driven through the real input path: R opens the
 // selected level's replays newest first, Down and Return watch one, and a replay of
 // a level that changed since is not played.
-#include "core/GameMain.h"
+#include "game/GameMain.h"
 #include "platform/input_script.h"
 #include "platform/log.h"
 #include "platform/time.h"

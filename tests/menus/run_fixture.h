@@ -2,8 +2,8 @@
 // on small levels of eight straight floors written into a folder of their own.
 #pragma once
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "core/scrController.h"
 #include "progress/Persistence.h"
 #include "text/KrString.h"

@@ -1,6 +1,6 @@
 // Runs driven through the game's real input path by an input script: the level
 // select chosen with arrows and Return, and a level paused and resumed with Escape.
-#include "core/GameMain.h"
+#include "game/GameMain.h"
 #include "platform/input_script.h"
 #include "platform/log.h"
 #include "platform/prefs.h"

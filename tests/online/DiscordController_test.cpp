@@ -1,7 +1,7 @@
 // The presence object of the game against the fake chat client: the texts it sends
 // for each kind of scene, when it sends them again, and what switches it off.
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "fake_chat_server.h"
 #include "online/DiscordController.h"
 #include "platform/engine.h"

@@ -1,7 +1,7 @@
 // The web-portal statistics and medals with recording doubles of the page bridge and
 // the medal client: what is sent, when it is dropped, and user information that is
 // refused.
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "online/WebPortalStats.h"
 #include "platform/engine.h"
 #include "platform/log.h"

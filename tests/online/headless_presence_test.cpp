@@ -2,7 +2,7 @@
 // it, with the fake chat client listening and with none: the game plays the same,
 // and the chat client hears what is played.
 #include "../core/play_harness.h"
-#include "core/GameMain.h"
+#include "game/GameMain.h"
 #include "fake_chat_server.h"
 #include "online/DiscordController.h"
 #include "platform/json_lenient.h"

@@ -1,7 +1,7 @@
 // A preference store in a fresh temporary folder, opened as the process's store.
 #pragma once
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
 #include "progress/Persistence.h"

@@ -1,6 +1,6 @@
 // The string table the game ships: every key the code looks up has a real text in
 // every offered language, and the table itself reads without a problem.
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "platform/log.h"
 #include "text/KrString.h"
 #include "text/StringTable.h"

@@ -2,8 +2,8 @@
 // table read from a file the test writes, KrString and the constants record reset.
 #pragma once
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "text/KrString.h"

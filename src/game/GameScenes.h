@@ -1,0 +1,29 @@
+// The scene registry of the game: one play scene per level scene file, and a scene
+// for a ".vorlo" file given on the command line.
+#pragma once
+
+#include "game/PlayScene.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+/// Where the built-in content is.
+struct ContentFolders {
+    std::string levels;  ///< level scene files (NAME.json)
+    std::string songs;   ///< generated songs (NAME.ogg)
+};
+
+/// Registers a scene for every readable level scene file in `folders.levels`; a file
+/// that does not read is skipped with its problem logged. Returns the names.
+std::vector<std::string> RegisterLevelScenes(engine::Engine& engine, const ContentFolders& folders,
+                                             const PlayRunOptions& options);
+
+/// Registers the ".vorlo" file at `path` as a play scene named after the level
+/// (CustomLevelName, made unique among the registered scenes) and gives that name in
+/// `sceneName`. False (with the problem in `error`) when the file does not read.
+bool RegisterLevelFileScene(engine::Engine& engine, const std::string& path, const PlayRunOptions& options,
+                            std::string& error, std::string& sceneName);
