@@ -1,6 +1,6 @@
 #include "fx/scrFlash.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/scrConductor.h"
 #include "fx/DrawOrder.h"
 #include "platform/render/canvas.h"
