@@ -150,6 +150,7 @@ void scrCamera::setNewCamSizeNormal(float size, bool smooth) {
 
 void scrCamera::Rewind() {
     isPulsing = isSizeTweening = isMoveTweening = true;
+    moveHeld = staticColourHeld = false;
     isZoomingOut = false;
     topos = pos = frompos = fx::Vec3{};
     fromcol = tocol = col = engine::Color::clear();
@@ -209,7 +210,7 @@ void scrCamera::update() {
         if (cond) camspeed = float(2 * cond->crotchet);
         timer += dt;
         if (moveToOrigin) topos = fx::Vec3{0, 0, z_};
-        if (isMoveTweening || (c && c->gameworld)) {
+        if (isMoveTweening || (c && c->gameworld && !moveHeld)) {
             float t = camspeed > 0 ? timer / camspeed : 1.f;
             pos = fx::Vec3::slerp(frompos, topos + offset, t);
             placeAt(pos + shake);
@@ -220,6 +221,7 @@ void scrCamera::update() {
         coltimer += dt;
         col = engine::Color::lerp(fromcol, tocol, clamp01(coldur > 0 ? coltimer / coldur : 1.f));
         camobj->backgroundColor = col;
+        if (Bgcamstatic && !staticColourHeld) Bgcamstatic->backgroundColor = col;
     }
     if (isSizeTweening) {
         pulsetimer += dt;

@@ -38,6 +38,11 @@ public:
     bool isSizeTweening = true;
     bool isZoomingOut = false;
     bool isMoveTweening = true;
+    /// An effect stopped the glide: the camera then holds in a game world too (where
+    /// it otherwise always glides). Cleared when the glide is switched on again.
+    bool moveHeld = false;
+    /// An effect set the static background camera's colour: the colour fade leaves it.
+    bool staticColourHeld = false;
     bool moveToOrigin = false;
     bool calibrationScreen = false;
 
@@ -96,6 +101,11 @@ public:
     void setCamSizeSmooth(float size, float duration);
     void setCamSizeLerp(float from, float to, float dur);
     void setNewCamSizeNormal(float size, bool smooth);
+    /// Switches the glide on or off for the effects; off holds the camera in a level.
+    void SetMoveTweening(bool on) {
+        isMoveTweening = on;
+        moveHeld = !on;
+    }
     void SetXOffset(float x) { offset.x = x; }
     void SetYOffset(float y) { offset.y = y; }
     /// Resets for an editor play-test.

@@ -1,0 +1,170 @@
+#include "fx/scrBeatDecorations.h"
+
+#include "core/scrConductor.h"
+#include "core/scrController.h"
+#include "fx/scrCamera.h"
+#include "platform/render/camera.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+float DecorationRandom() {
+    static std::mt19937 fallback(7);
+    std::mt19937& g = engine::TweenManager::current() ? engine::TweenManager::current()->random() : fallback;
+    return std::uniform_real_distribution<float>(0.f, 1.f)(g);
+}
+
+void OnBeatComponent::awake() {
+    if (!gameObject().hasTag("Beat")) gameObject().addTag("Beat");
+    handle("OnBeat", [this](const engine::Message&) { OnBeat(); });
+}
+
+void scrPulseOnBeat::OnBeat() {
+    engine::GameObject& o = gameObject();
+    engine::tween::kill(&o);
+    o.localScale = {pulsewidth, pulsewidth};
+    engine::tween::scale(o, startingscale, time);
+}
+
+void scrColorChangeOnBeat::OnBeat() {
+    if (arrcolors.empty()) return;
+    const int n = int(arrcolors.size());
+    if (n == 1) currcolor = 0;
+    else {
+        // A different index from the present one, every other one equally likely.
+        int pick = std::min(n - 2, int(DecorationRandom() * float(n - 1)));
+        currcolor = pick >= currcolor ? pick + 1 : pick;
+    }
+    if (engine::Sprite* s = sprite()) s->color = arrcolors[size_t(currcolor)];
+}
+
+void scrOpacityChangeOnBeat::OnBeat() {
+    if (arrOpacity.empty()) return;
+    ++counter;
+    if (engine::Sprite* s = sprite()) s->color.a = arrOpacity[size_t(counter % int(arrOpacity.size()))];
+}
+
+void scrFlipOnBeat::OnBeat() {
+    if (sprites.empty()) return;
+    ++counter;
+    if (engine::Sprite* s = sprite()) s->setArt(sprites[size_t(counter % int(sprites.size()))]);
+}
+
+void scrOnBeatColor::OnBeat() {
+    engine::Sprite* s = sprite();
+    if (!s) return;
+    engine::tween::kill(s);
+    s->color = colorOn;
+    engine::tween::to([s] { return s->color; }, [s](engine::Color c) { s->color = c; }, colorOff, transitionDuration,
+                      engine::tween::kDefaultEase, &gameObject())
+        .setUnscaled()
+        .setId(s);
+}
+
+// --- Volume trackers
+
+float FlooredLog(float level) { return std::log(std::max(std::isfinite(level) ? level : 0.f, 1e-7f)); }
+
+namespace {
+float spectrumAt(scrConductor* c, int freq) {
+    if (!c) return 0;
+    return c->spectrum()[size_t(std::clamp(freq, 0, 1023))];
+}
+}  // namespace
+
+void scrVolumeTrackerScale::update() {
+    float level = spectrumAt(conductor(), freq);
+    if (!(level > 0)) return;  // silence keeps the present scale
+    float m = minmultiplier + FlooredLog(level) / 10 * (maxmultiplier - minmultiplier);
+    if (m > 0) gameObject().localScale = remembered_ * m;
+}
+
+void scrVolumeTrackerFade::start() {
+    if (engine::Sprite* s = gameObject().getComponent<engine::Sprite>()) orifade = s->color.a;
+}
+
+void scrVolumeTrackerFade::update() {
+    engine::Sprite* s = gameObject().getComponent<engine::Sprite>();
+    if (!s) return;
+    float m = minmultiplier + FlooredLog(spectrumAt(conductor(), freq)) / 10 * (maxmultiplier - minmultiplier);
+    s->color.a = std::clamp(m * orifade, 0.f, 1.f);
+}
+
+// --- Parallax, lanterns, jitter
+
+namespace {
+engine::Vec2 gameCameraPosition() {
+    if (scrCamera* c = scrCamera::instance()) return c->gameObject().position();
+    return {};
+}
+}  // namespace
+
+void scrParallax::start() { startpos = gameObject().localPosition; }
+
+void scrParallax::lateUpdate() {
+    const engine::Vec2 cam = gameCameraPosition();
+    engine::Vec2 p = gameObject().localPosition;
+    if (!dontalter_x) p.x = startpos.x + (cam.x - posCamAtStart.x) * multiplier_x + (relativeToCamera ? posCamAtStart.x : 0);
+    if (!dontalter_y) p.y = startpos.y + (cam.y - posCamAtStart.y) * multiplier_y + (relativeToCamera ? posCamAtStart.y : 0);
+    gameObject().localPosition = p;
+}
+
+void scrLanternShake::start() { swingoffsetpct = DecorationRandom(); }
+
+void scrLanternShake::update() {
+    scrConductor* cond = conductor();
+    c += (cond ? cond->deltaSongPos : 0.0) * d_speed();
+    // Clockwise degrees; the engine turns counter-clockwise.
+    gameObject().localRotation = -10 * float(std::sin(5 * c + swingoffsetpct * engine::kPi));
+}
+
+void scrThingShake::activateThingJitter(int jitterCount, float jitterAmount) {
+    activateThingJitter(float(jitterCount) / 60.f, jitterAmount, jitterAmount);
+}
+
+void scrThingShake::activateThingJitter(float duration, float amountX, float amountY) {
+    if (!std::isfinite(duration) || !std::isfinite(amountX) || !std::isfinite(amountY)) return;
+    if (thingJitterTime <= 0) {
+        saveThingX = gameObject().localPosition.x;
+        saveThingY = gameObject().localPosition.y;
+    } else if (!(amountX > thingJitterAmountX || amountY > thingJitterAmountY)) {
+        return;  // a weaker jitter never shortens or weakens the present one
+    }
+    thingJitterAmountX = amountX;
+    thingJitterAmountY = amountY;
+    thingJitterTime = duration;
+}
+
+void scrThingShake::StopShake() {
+    thingJitterTime = 0;
+    gameObject().localPosition = {saveThingX, saveThingY};
+}
+
+void scrThingShake::update() {
+    if (thingJitterTime <= 0) return;
+    thingJitterTime -= float(engine::Time::unscaledDeltaTime);
+    if (thingJitterTime <= 0) return StopShake();
+    auto sign = [] { return DecorationRandom() < 0.5f ? -1.f : 1.f; };
+    gameObject().localPosition = {saveThingX + sign() * DecorationRandom() * thingJitterAmountX,
+                                  saveThingY + sign() * DecorationRandom() * thingJitterAmountY};
+}
+
+// --- Background companions
+
+void scrBackgroundSizeFollowCamera::start() {
+    if (scrCamera* c = scrCamera::instance()) startCamScale = c->camsizenormal;
+}
+
+void scrBackgroundSizeFollowCamera::update() {
+    scrCamera* c = scrCamera::instance();
+    if (!c || !c->camobj || !(startCamScale > 0)) return;
+    const float s = c->camobj->orthographicSize * startObjScale / startCamScale;
+    gameObject().localScale = {s, s};
+}
+
+void scrBGCamNoRotate::lateUpdate() {
+    if (engine::GameObject* p = gameObject().parent()) gameObject().localRotation = -p->rotation();
+}
