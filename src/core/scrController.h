@@ -87,6 +87,8 @@ public:
     int menuPhase = 0;
     bool setupComplete = false;
     float d_speed = 1;
+    /// Colour of texts marking a perfect bonus world (scrTextBonusColor); a scene setting.
+    engine::Color goldTextColor = engine::Color::hex(0xffd24a);
     int colourscheme = -1;
     int d_currentArtID = 1;
 

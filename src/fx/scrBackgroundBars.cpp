@@ -2,6 +2,7 @@
 
 #include "core/GameConstants.h"
 #include "core/scrConductor.h"
+#include "fx/FlashLimiter.h"
 #include "fx/scrCamera.h"
 #include "fx/scrFailBar.h"
 #include "level/scrVfx.h"
@@ -61,6 +62,10 @@ void scrBackgroundBars::Flash(BarStatus status) {
     engine::Color start = status == BarStatus::hit    ? scheme.colourBarsHit
                           : status == BarStatus::miss ? scheme.colourBarsMiss
                                                       : engine::Color::clear();
+    // The bars stand across the background: their flash counts as one of the screen.
+    if (!arrBgbars.empty()) start = engine::Color::lerp(scheme.colourBarsIdle, start,
+                                                       FlashLimiter::Admit(std::abs(FlashLimiter::Luminance(start) -
+                                                                                    FlashLimiter::Luminance(scheme.colourBarsIdle)) * start.a));
     for (scrBgbar* b : arrBgbars) {
         b->colorStart = start;
         b->colorEnd = scheme.colourBarsIdle;

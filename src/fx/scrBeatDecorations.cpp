@@ -2,6 +2,7 @@
 
 #include "core/scrConductor.h"
 #include "core/scrController.h"
+#include "fx/FlashLimiter.h"
 #include "fx/scrCamera.h"
 #include "platform/render/camera.h"
 #include "platform/time.h"
@@ -15,6 +16,21 @@ float DecorationRandom() {
     static std::mt19937 fallback(7);
     std::mt19937& g = engine::TweenManager::current() ? engine::TweenManager::current()->random() : fallback;
     return std::uniform_real_distribution<float>(0.f, 1.f)(g);
+}
+
+float ScreenShareOf(const engine::GameObject& o) {
+    const engine::Sprite* s = o.getComponent<engine::Sprite>();
+    scrCamera* c = scrCamera::instance();
+    if (!s || !c || !c->camobj) return 0;
+    const engine::Rect b = s->localBounds();
+    const engine::Vec2 k = o.lossyScale();
+    const float h = 2 * c->camobj->orthographicSize, w = h * c->camobj->aspect();
+    return w > 0 && h > 0 ? std::abs(b.w * k.x * b.h * k.y) / (w * h) : 0;
+}
+
+engine::Color LimitedColourChange(const engine::Component& c, engine::Color from, engine::Color to) {
+    const float change = std::abs(FlashLimiter::Luminance(to) - FlashLimiter::Luminance(from)) * std::max(to.a, from.a);
+    return engine::Color::lerp(from, to, FlashLimiter::Admit(change, ScreenShareOf(c.gameObject())));
 }
 
 void OnBeatComponent::awake() {
@@ -38,7 +54,7 @@ void scrColorChangeOnBeat::OnBeat() {
         int pick = std::min(n - 2, int(DecorationRandom() * float(n - 1)));
         currcolor = pick >= currcolor ? pick + 1 : pick;
     }
-    if (engine::Sprite* s = sprite()) s->color = arrcolors[size_t(currcolor)];
+    if (engine::Sprite* s = sprite()) s->color = LimitedColourChange(*this, s->color, arrcolors[size_t(currcolor)]);
 }
 
 void scrOpacityChangeOnBeat::OnBeat() {
@@ -57,7 +73,7 @@ void scrOnBeatColor::OnBeat() {
     engine::Sprite* s = sprite();
     if (!s) return;
     engine::tween::kill(s);
-    s->color = colorOn;
+    s->color = LimitedColourChange(*this, s->color, colorOn);
     engine::tween::to([s] { return s->color; }, [s](engine::Color c) { s->color = c; }, colorOff, transitionDuration,
                       engine::tween::kDefaultEase, &gameObject())
         .setUnscaled()

@@ -137,5 +137,10 @@ public:
     void lateUpdate() override;
 };
 
+/// Share of the game camera's view an object's sprite covers (0 without either).
+float ScreenShareOf(const engine::GameObject& o);
+/// The colour a sprite may change to on a beat, through the flash limiter.
+engine::Color LimitedColourChange(const engine::Component& c, engine::Color from, engine::Color to);
+
 /// A random number in [0, 1) from the run's generator (deterministic headless runs).
 float DecorationRandom();

@@ -1,4 +1,5 @@
 #include "fx/scrCamera.h"
+#include "fx/FlashLimiter.h"
 
 #include "base/GameConstants.h"
 #include "base/KrConstants.h"
@@ -115,8 +116,11 @@ void scrCamera::SetRotAngleLerp(float from, float to, float duration) {
 }
 
 void scrCamera::FlashBg(std::optional<engine::Color> from) {
-    fromcol = from.value_or(engine::Color::white());
     tocol = schemeBackground();
+    const engine::Color start = from.value_or(engine::Color::white());
+    // The whole background changes: a flash as the limiter counts it.
+    const float share = FlashLimiter::Admit(std::abs(FlashLimiter::Luminance(start) - FlashLimiter::Luminance(tocol)));
+    fromcol = engine::Color::lerp(tocol, start, share);
     coltimer = 0;
 }
 

@@ -3,6 +3,7 @@
 #include "base/GameConstants.h"
 #include "core/scrConductor.h"
 #include "fx/DrawOrder.h"
+#include "fx/FlashLimiter.h"
 #include "platform/render/canvas.h"
 #include "platform/render/ui_graphics.h"
 #include "platform/scene.h"
@@ -13,7 +14,7 @@
 void scrFlash::Flash(engine::Color color, float duration) {
     if (!GCS::d_flash) return;
     if (duration == -1) duration = defaultcolorduration;
-    colorStart = color;
+    colorStart = FlashLimiter::AdmitOverlay(color);
     colorEnd = engine::Color::clear();
     colortimer = 0;
     colorduration = duration;
@@ -21,11 +22,12 @@ void scrFlash::Flash(engine::Color color, float duration) {
 
 void scrFlash::FlashReverse(engine::Color color, float timeincrotchets) {
     colorStart = colorEnd;
-    colorEnd = color;
     colortimer = 0;
     scrConductor* cond = scrConductor::instance();
     double crotchet = cond ? cond->crotchet : 0.6;  // 100 bpm without a song clock
     colorduration = float(crotchet * timeincrotchets);
+    // A slow fade is no flash; a quick one is.
+    colorEnd = colorduration < 0.5f ? FlashLimiter::AdmitOverlay(color) : color;
 }
 
 void scrFlash::FlashBlackStay() { colorStart = colorEnd = engine::Color::black(); }
@@ -40,7 +42,7 @@ void scrFlash::OnDamage() {
     // The fade in progress jumps half way either way; the red itself is a flash and
     // stays off with the flash switch.
     colortimer = colorduration / 2;
-    if (GCS::d_flash) colorStart = engine::Color{1, 0, 0, 0.5f};
+    if (GCS::d_flash) colorStart = FlashLimiter::AdmitOverlay(engine::Color{1, 0, 0, 0.5f});
 }
 
 void scrFlash::OffDamage() { Flash(engine::Color{0, 1, 0, 1}); }
