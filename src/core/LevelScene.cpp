@@ -125,6 +125,8 @@ public:
     }
 };
 
+SceneryChecker sceneryChecker = nullptr;
+
 bool hasError(const std::vector<Vorlo::LevelProblem>& problems) {
     for (auto& p : problems)
         if (p.severity == Severity::Error) return true;
@@ -191,7 +193,8 @@ void decode(const Json& root, LevelSceneData& d, std::vector<Vorlo::LevelProblem
                  }},
                 {"controller", controller},
                 dec.integer("colourScheme", d.colourScheme, 0, 63),
-                {"floors", floors}});
+                {"floors", floors},
+                {"objects", [&](const Json& v, const std::string&) { d.objects = std::make_shared<const Json>(v); }}});
     if (!root.is_object()) return;
     if (!sawVersion) dec.error("", "the file is not a level scene: \"vorloLevelScene\" is missing");
     if (!sawPath) dec.error("", "the level scene has no path: \"levelMaker\" needs \"leveldata\"");
@@ -202,9 +205,12 @@ void decode(const Json& root, LevelSceneData& d, std::vector<Vorlo::LevelProblem
         if (size_t(d.floors[i].seqID) >= n)
             dec.error("/floors/" + std::to_string(i) + "/seqID",
                       fmt::format("floor {} is not on the path, which has floors 0 to {}", d.floors[i].seqID, n - 1));
+    if (d.objects && sceneryChecker) sceneryChecker(*d.objects, n, problems);
 }
 
 }  // namespace
+
+void SetSceneryChecker(SceneryChecker checker) { sceneryChecker = checker; }
 
 size_t LevelSceneData::floorCount() const { return Vorlo::CountFloors(leveldata); }
 

@@ -12,7 +12,10 @@
 #include "core/scrController.h"
 #include "level/LevelFile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,10 +48,20 @@ struct LevelSceneData {
     ControllerSettings controller;
     int colourScheme = 0;  ///< index into KrConstants' world colour schemes
     std::vector<LevelSceneFloor> floors;
+    /// The scenery ("objects"): read and built by the scenery reader the game installs
+    /// (see SetSceneryChecker); null when the scene has none.
+    std::shared_ptr<const nlohmann::ordered_json> objects;
 
     /// Number of floors the path makes.
     size_t floorCount() const;
 };
+
+/// Checks a scene's "objects" list (at JSON pointer "/objects") for a path of
+/// `floorCount` floors, adding each problem with its pointer. The game installs the
+/// scenery reader here at start; without one, objects are kept unchecked.
+using SceneryChecker = void (*)(const nlohmann::ordered_json& objects, size_t floorCount,
+                                std::vector<Vorlo::LevelProblem>& problems);
+void SetSceneryChecker(SceneryChecker checker);
 
 /// Parses a level scene's text; on failure `out` is unchanged. `fileName` names the
 /// file in the summary.

@@ -130,3 +130,34 @@ TEST_F(LevelSceneFormat, EveryShippedSceneReadsCleanly) {
     }
     EXPECT_GE(count, 1);
 }
+
+namespace {
+// Stands in for the scenery reader the game installs: every object must have a name.
+void namesRequired(const nlohmann::ordered_json& objects, size_t floorCount, std::vector<Vorlo::LevelProblem>& problems) {
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (!objects[i].contains("name"))
+            problems.push_back({Vorlo::LevelProblem::Severity::Error, "/objects/" + std::to_string(i),
+                                "needs a name (" + std::to_string(floorCount) + " floors)"});
+}
+}  // namespace
+
+TEST_F(LevelSceneFormat, ObjectsAreKeptForTheSceneryReaderWhichReportsWithLineAndColumn) {
+    const char* text = "{\"vorloLevelScene\": 1, \"levelMaker\": {\"leveldata\": \"RRR\"},\n"
+                       "  \"objects\": [{\"name\": \"Sky\"},\n"
+                       "               {\"floor\": 2}]}";
+    LevelSceneData d;
+    auto r = ReadLevelSceneText(text, "o.json", d);
+    ASSERT_TRUE(r.ok) << "without a reader installed the objects are kept unread";
+    ASSERT_NE(d.objects, nullptr);
+    EXPECT_EQ(d.objects->size(), 2u);
+    SetSceneryChecker(&namesRequired);
+    LevelSceneData e;
+    r = ReadLevelSceneText(text, "o.json", e);
+    SetSceneryChecker(nullptr);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].position.line, 3);
+    EXPECT_EQ(r.problems[0].position.column, 16);
+    EXPECT_EQ(r.problems[0].message, "needs a name (4 floors)");
+    EXPECT_EQ(e.objects, nullptr) << "a refused scene leaves the record unchanged";
+}
