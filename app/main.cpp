@@ -5,6 +5,8 @@
 #include "game/GameMain.h"
 #include "core/LevelDifficulty.h"
 #include "game/LevelCommands.h"
+#include "game/SceneryPorts.h"
+#include "menus/SmallComponents.h"
 #include "share/PackCommands.h"
 
 #include "platform/device.h"
@@ -80,6 +82,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The scenery's kinds and reader, so `check` and the game read scenes alike.
+    InstallScenery();
+    scrVersionText::applicationVersion = VORLO_VERSION;
     if (cmd.command == "floors") return runFloorsCommand(cmd.commandArgs);
     if (cmd.command == "check") return runCheckCommand(cmd.commandArgs);
     if (cmd.command == "pack") return LevelShare::runPackCommand(cmd.commandArgs, std::cout, std::cerr);

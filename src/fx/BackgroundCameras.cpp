@@ -1,5 +1,6 @@
 #include "fx/BackgroundCameras.h"
 
+#include "fx/BackgroundView.h"
 #include "fx/scrCamera.h"
 #include "platform/render/camera.h"
 #include "platform/render/camera_follow.h"
@@ -26,6 +27,9 @@ void BackgroundCameras::Ensure(engine::Scene& scene) {
     follow.cullingMask = followBit;
     followObj.addComponent<engine::CameraFollow>().setSource(game);
 
+    // The level's own sky goes to the still camera, under the scenery's still layer
+    // (it then stands still too, and takes that camera's colour).
+    if (BackgroundView* sky = scene.findComponent<BackgroundView>()) sky->layer = StaticLayer;
     game->clear = engine::Camera::Clear::Nothing;
     game->cullingMask &= ~(staticBit | followBit);
     sc->Bgcamstatic = &still;

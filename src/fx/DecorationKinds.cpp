@@ -1,5 +1,5 @@
 // The beat-reactive decorations and the background bars as component kinds.
-#include "core/DataFolders.h"
+#include "base/DataFolders.h"
 #include "fx/EffectKinds.h"
 #include "fx/scrBackgroundBars.h"
 #include "fx/scrBeatDecorations.h"
@@ -18,6 +18,7 @@ ComponentKind decoration(std::string name, std::vector<FieldSpec> fields, std::f
     ComponentKind k;
     k.name = std::move(name);
     k.fields = std::move(fields);
+    k.isDecoration = true;
     k.make = [set](GameObject& o, const ComponentFields& f) -> engine::Component* {
         T& c = o.addComponent<T>();
         if (set) set(c, f);
@@ -122,7 +123,7 @@ void RegisterDecorationKinds(ComponentRegistry& r) {
             p.dontalter_x = f.flag("dontalter_x");
             p.dontalter_y = f.flag("dontalter_y");
         }));
-    r.add(decoration<engine::PathAnimation>(
+    ComponentKind path = decoration<engine::PathAnimation>(
         "PathAnimation",
         {List("points", FieldType::Number, -1e6, 1e6), Number("duration", 1, 0.01, 3600), Integer("loops", -1, -1, 1 << 20),
          Text("loopType", "Restart", {"Restart", "Yoyo"}), Bool("curved", false), Bool("closed", false),
@@ -139,7 +140,9 @@ void RegisterDecorationKinds(ComponentRegistry& r) {
             a.loopType = f.text("loopType") == "Yoyo" ? engine::LoopType::Yoyo : engine::LoopType::Restart;
             a.playOnStart = f.flag("playOnStart", true);
             a.ease = f.text("ease");
-        }));
+        });
+    path.isDecoration = false;  // a path moves scenery at any quality
+    r.add(std::move(path));
     r.add(decoration<scrLanternShake>("scrLanternShake", {}, nullptr));
     r.add(decoration<scrThingShake>("scrThingShake", {}, nullptr));
 }

@@ -102,13 +102,19 @@ private:
     std::vector<std::pair<std::string, engine::GameObject*>> named_;
 };
 
+struct BuildOptions {
+    /// Low visual quality: decorations and particles are left out (effects, texts and
+    /// the rest of the scenery stay; the hifiEffect effects are skipped when fired).
+    bool lowQuality = false;
+};
+
 /// Builds the scenery into `scene`; `floorObject(i)` gives floor i's object (null
 /// when there is none). Returns the number of components made.
 int BuildScenery(engine::Scene& scene, const SceneryDescription& description,
-                 const std::function<engine::GameObject*(int)>& floorObject);
+                 const std::function<engine::GameObject*(int)>& floorObject, const BuildOptions& options = {});
 
 /// Reads and builds in one go, warning once about anything wrong (an unchecked file).
 int BuildSceneryFromJson(engine::Scene& scene, const nlohmann::ordered_json& objects, const SceneryLimits& limits,
-                         const std::function<engine::GameObject*(int)>& floorObject);
+                         const std::function<engine::GameObject*(int)>& floorObject, const BuildOptions& options = {});
 
 }  // namespace scenery

@@ -1,7 +1,7 @@
 // Building a level scene's scenery into a play scene.
 #include "fx/Scenery.h"
 
-#include "core/DataFolders.h"
+#include "base/DataFolders.h"
 #include "fx/BackgroundCameras.h"
 #include "fx/DrawOrder.h"
 #include "platform/log.h"
@@ -63,7 +63,7 @@ engine::Renderable* addDrawing(engine::GameObject& o, const SceneryDraw& d) {
 void placeInLayer(engine::Renderable& r, const std::string& layer, int order) {
     if (layer == "StaticBackground") {
         r.layer = BackgroundCameras::StaticLayer;
-        r.setOrderInLayer(DrawOrder::Background - 100'000 + order);
+        r.setOrderInLayer(DrawOrder::Background + 50'000 + order);  // over the level's own sky
     } else if (layer == "Background") {
         r.layer = BackgroundCameras::FollowLayer;
         r.setOrderInLayer(DrawOrder::BackgroundFront + order);
@@ -88,7 +88,7 @@ engine::GameObject* SceneryContext::object(std::string_view name) const {
 }
 
 int BuildScenery(engine::Scene& scene, const SceneryDescription& description,
-                 const std::function<engine::GameObject*(int)>& floorObject) {
+                 const std::function<engine::GameObject*(int)>& floorObject, const BuildOptions& options) {
     SceneryContext context(scene);
     std::vector<engine::GameObject*> built(description.objects.size(), nullptr);
     // Objects first (references may point forwards), then parents, then components.
@@ -103,7 +103,8 @@ int BuildScenery(engine::Scene& scene, const SceneryDescription& description,
         g.localPosition = o.position;
         g.localRotation = o.rotation;
         g.localScale = o.scale;
-        if (engine::Renderable* r = addDrawing(g, o.draw)) placeInLayer(*r, o.layer, o.order);
+        const bool shown = !(options.lowQuality && o.draw.kind == SceneryDraw::Kind::Particles);
+        if (engine::Renderable* r = shown ? addDrawing(g, o.draw) : nullptr) placeInLayer(*r, o.layer, o.order);
         if (o.layer == "StaticBackground" || o.layer == "Background") BackgroundCameras::Ensure(scene);
         context.add(o.name, &g);
         built[i] = &g;
@@ -120,7 +121,7 @@ int BuildScenery(engine::Scene& scene, const SceneryDescription& description,
     for (size_t i = 0; i < description.objects.size(); ++i) {
         if (!built[i]) continue;
         for (const SceneryComponent& c : description.objects[i].components) {
-            if (!c.kind || !c.kind->make) continue;
+            if (!c.kind || !c.kind->make || (options.lowQuality && c.kind->isDecoration)) continue;
             engine::Component* comp = c.kind->make(*built[i], ComponentFields(c.fields, &context));
             if (!comp) continue;
             comp->enabled = c.enabled;
@@ -134,7 +135,7 @@ int BuildScenery(engine::Scene& scene, const SceneryDescription& description,
 }
 
 int BuildSceneryFromJson(engine::Scene& scene, const nlohmann::ordered_json& objects, const SceneryLimits& limits,
-                         const std::function<engine::GameObject*(int)>& floorObject) {
+                         const std::function<engine::GameObject*(int)>& floorObject, const BuildOptions& options) {
     std::vector<Vorlo::LevelProblem> problems;
     SceneryDescription d = ReadScenery(objects, "/objects", limits, problems);
     size_t errors = 0;
@@ -142,7 +143,7 @@ int BuildSceneryFromJson(engine::Scene& scene, const nlohmann::ordered_json& obj
     if (errors > 0)
         engine::log::warningf("The scene's scenery has {} problem{} ({} at {}); those entries are left out and the level plays on",
                               errors, errors == 1 ? "" : "s", problems.front().message, problems.front().pointer);
-    return BuildScenery(scene, d, floorObject);
+    return BuildScenery(scene, d, floorObject, options);
 }
 
 }  // namespace scenery

@@ -92,6 +92,8 @@ struct ComponentKind {
     std::function<engine::Component*(engine::GameObject& object, const ComponentFields& fields)> make;
     /// The effect fires when a planet lands on its floor (placed on floor objects).
     bool isEffect = false;
+    /// A beat-reactive decoration: left out at Low visual quality.
+    bool isDecoration = false;
 
     const FieldSpec* field(std::string_view name) const;
 };

@@ -1,6 +1,6 @@
 #include "fx/scrBackgroundBars.h"
 
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/scrConductor.h"
 #include "fx/FlashLimiter.h"
 #include "fx/scrCamera.h"

@@ -1,4 +1,5 @@
 #include "game/GameMain.h"
+#include "game/SceneryPorts.h"
 #include "base/DataFolders.h"
 
 #include "audio/AudioManager.h"
@@ -73,6 +74,7 @@ void InstallLocalization() {
 }  // namespace
 
 int runGame(const GameOptions& given) {
+    InstallScenery();
     namespace fs = std::filesystem;
     using Clock = std::chrono::steady_clock;
 

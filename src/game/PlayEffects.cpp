@@ -7,6 +7,10 @@
 #include "game/PlayHud.h"
 #include "core/scrController.h"
 #include "fx/PlayLook.h"
+#include "fx/ffxBase.h"
+#include "fx/scrBackgroundBars.h"
+#include "level/scrFloor.h"
+#include "base/GameConstants.h"
 #include "menus/scrUIController.h"
 #include "platform/render/ui_graphics.h"
 #include "platform/scene.h"
@@ -25,9 +29,12 @@ void PlayEffects::Flash(scrController&, engine::Color colour, float alpha) {
 }
 // The flash switch is the flash's own business: the damage still moves its fade.
 void PlayEffects::DamageFlash(scrController&) { PlayLook::DamageFlash(); }
-// Thin stand-in until the background bars land: a hit and a miss show nothing there.
-void PlayEffects::BarsHit(scrController&) {}
-void PlayEffects::BarsDamage(scrController&) {}
+void PlayEffects::BarsHit(scrController& c) {
+    if (scrBackgroundBars* bars = scrBackgroundBars::instance(c.scene())) bars->Flash(BarStatus::hit);
+}
+void PlayEffects::BarsDamage(scrController& c) {
+    if (scrBackgroundBars* bars = scrBackgroundBars::instance(c.scene())) bars->Damage();
+}
 void PlayEffects::FailBarDamage(scrController&) { PlayLook::FailBarDamage(); }
 void PlayEffects::FailBarRewind(scrController&) { PlayLook::FailBarRewind(); }
 void PlayEffects::ShowHitText(scrController&, HitMargin m, engine::Vec2 position, float angle) {
@@ -44,8 +51,11 @@ void PlayEffects::ShowCongratulations(scrController&, bool allPurePerfect) {
     if (ui && ui->txtCongrats)
         ui->txtCongrats->text = KrString::Get(allPurePerfect ? "status.allPurePerfect" : "status.congratulations");
 }
-// Thin stand-in until the floor effects land: floors carry none yet.
-void PlayEffects::RunFloorEffects(scrController&, scrFloor&, bool) {}
+void PlayEffects::RunFloorEffects(scrController& c, scrFloor& floor, bool hifi) {
+    // The low-fidelity build plays its game worlds without floor effects.
+    if (GCS::lofiVersion && c.gameworld) return;
+    ffxBase::FireAll(floor.gameObject(), hifi);
+}
 void PlayEffects::SetToBlack(scrController&) {
     if (scrUIController* ui = scrUIController::instance()) ui->SetToBlack();
 }

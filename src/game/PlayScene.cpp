@@ -5,6 +5,7 @@
 #include "audio/scrSfx.h"
 #include "game/PlayEffects.h"
 #include "game/PlayServices.h"
+#include "game/SceneryPorts.h"
 #include "game/SongLoadNotice.h"
 #include "core/scrConductor.h"
 #include "core/scrDebugHUDMessage.h"
@@ -170,6 +171,7 @@ void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRu
     // The look: camera, planets, tiles, background, texts, bars.
     if (options.withLook) {
         PlayEffects::BuildLook(scene, d);
+        BuildSceneScenery(scene, d);
         PauseMenu::Build(scene);
     }
     if (askAboutSong) {

@@ -1,7 +1,7 @@
 // The small display components as component kinds a scene may place.
 #include "menus/MenuKinds.h"
 
-#include "core/DataFolders.h"
+#include "base/DataFolders.h"
 #include "core/scrPlanet.h"
 #include "menus/SmallComponents.h"
 #include "platform/object.h"

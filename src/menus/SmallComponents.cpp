@@ -1,10 +1,10 @@
 #include "menus/SmallComponents.h"
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
-#include "core/scrMisc.h"
+#include "base/scrMisc.h"
 #include "core/scrPlanet.h"
 #include "fx/scrCamera.h"
 #include "level/LevelHost.h"

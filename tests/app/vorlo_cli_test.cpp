@@ -178,3 +178,32 @@ TEST_F(VorloProgram, CheckValidatesLevelScenesWithLineAndColumn) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find(bad.string() + ":4:14: error:"), std::string::npos) << r.out;
 }
+
+TEST_F(VorloProgram, CheckReportsEachSceneryMistakeOnceWithLineAndColumn) {
+    const fs::path bad = dir_ / "scenery.json";
+    std::ofstream(bad) << "{\"vorloLevelScene\": 1, \"levelMaker\": {\"leveldata\": \"RRRR\"},\n"
+                          " \"objects\": [\n"
+                          "  {\"name\": \"Kite\", \"components\": [{\"kind\": \"scrWobble\"}]},\n"
+                          "  {\"floor\": 1, \"components\": [{\"kind\": \"ffxFlash\", \"colour\": \"#fff\"}]},\n"
+                          "  {\"floor\": 2, \"components\": [{\"kind\": \"ffxCamShake\", \"strength\": \"hard\"}]},\n"
+                          "  {\"floor\": 3, \"components\": [{\"kind\": \"ffxFadeIn\", \"objFade\": \"Ghost\"}]}\n"
+                          " ]}\n";
+    ProgramRun r = run({"check", bad.string()});
+    EXPECT_EQ(r.code, 1);
+    const struct {
+        const char* where;
+        const char* says;
+    } expected[] = {
+        {":3:44: error:", "there is no component kind \"scrWobble\""},
+        {":4:62: error:", "ffxFlash has no field \"colour\""},
+        {":5:67: error:", "\"strength\" must be a number"},
+        {":6:64: error:", "names the object \"Ghost\", which the scene does not have"},
+    };
+    for (const auto& e : expected) {
+        const std::string line = bad.string() + e.where;
+        const size_t at = r.out.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << r.out;
+        EXPECT_NE(r.out.find(e.says, at), std::string::npos) << e.says << "\n" << r.out;
+    }
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4) << "one message each:\n" << r.out;
+}
