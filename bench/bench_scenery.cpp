@@ -25,7 +25,10 @@ namespace {
 thread_local bool t_counting = false;
 thread_local uint64_t t_allocations = 0;
 void* allocate(std::size_t n) {
-    if (t_counting) ++t_allocations;
+    if (t_counting) {
+        ++t_allocations;
+        if (std::getenv("VORLO_BENCH_TRAP_ALLOC")) __builtin_trap();  // find where (under a debugger)
+    }
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -71,7 +74,7 @@ struct SceneryScene {
     std::vector<engine::GameObject*> floors;
     double songTime = 0;
 
-    SceneryScene() {
+    explicit SceneryScene(bool withScenery = true) {
         engine::log::setQuiet(true);
         static bool registered = (scenery::RegisterFxKinds(scenery::ComponentRegistry::instance()), true);
         (void)registered;
@@ -83,6 +86,10 @@ struct SceneryScene {
         camObj.addComponent<scrCamera>();
         scrFlash::Create(*scene);
         for (int i = 0; i < kEffects; ++i) floors.push_back(&scene->createObject("floor"));
+        if (!withScenery) {
+            for (int i = 0; i < 10; ++i) step();
+            return;
+        }
         std::string text = "[";
         for (int i = 0; i < kDecorations; ++i)
             text += replaceIndex(R"({"name": "D%", "position": [%, 1], "draw": {"shape": "circle", "size": 0.5}, "components": )", i) +
@@ -106,8 +113,8 @@ struct SceneryScene {
     }
 };
 
-void BM_SceneryIdleFrame(benchmark::State& state) {
-    SceneryScene s;
+// Allocations of one idle frame of a scene, counted after it has settled.
+uint64_t idleFrameAllocations(SceneryScene& s) {
     s.cond->_spectrum.fill(0);
     s.cond->nextBeatTime = 1e9;  // no beat in the measured frames
     for (int i = 0; i < 30; ++i) s.step();
@@ -115,9 +122,18 @@ void BM_SceneryIdleFrame(benchmark::State& state) {
     t_counting = true;
     s.step();
     t_counting = false;
-    const uint64_t perFrame = t_allocations;
+    return t_allocations;
+}
+
+void BM_SceneryIdleFrame(benchmark::State& state) {
+    {
+        // The frame loop's own bookkeeping allocates too; what the scenery adds is the difference.
+        SceneryScene bare(false);
+        state.counters["frame_loop_allocations"] = double(idleFrameAllocations(bare));
+    }
+    SceneryScene s;
+    state.counters["allocations_per_frame"] = double(idleFrameAllocations(s));
     for (auto _ : state) s.step();
-    state.counters["allocations_per_frame"] = double(perFrame);
 }
 BENCHMARK(BM_SceneryIdleFrame)->Unit(benchmark::kMicrosecond);
 
