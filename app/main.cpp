@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
     game.fullscreen = cmd.fullscreen;
     game.level = cmd.level;
     game.autoplay = cmd.autoplay;
+    game.editor = cmd.editor;
+    game.editorFile = cmd.editorFile;
     game.offsetMs = cmd.offsetMs;
     game.pressTimesFile = cmd.pressTimesFile;
     game.speed = cmd.speed;

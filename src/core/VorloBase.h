@@ -9,6 +9,7 @@
 
 #include "platform/object.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,18 +26,31 @@ inline constexpr int Controller = -100;
 inline constexpr int Camera = -50;
 }  // namespace PlayUpdateOrder
 
+/// What the play loop knows of the level editor: the editor sets it while its scene
+/// lives and clears it when it goes (the play loop sits below the editor).
+struct LevelEditorPresence {
+    bool open = false;
+    /// The editor's current level file; empty until saved or opened.
+    std::string levelPath;
+    /// Called on every accepted press of a playtest (the mascot blinks); the planet
+    /// now pivoting is the red one.
+    std::function<void(bool redPivots)> onHit;
+};
+
 class VorloBase : public engine::Component {
 public:
+    static inline LevelEditorPresence levelEditor;
+
     // --- Managers of the scene (null when absent)
     scrConductor* conductor() const;
     scrController* controller() const;
     scrLevelMaker* lm() const;
-    /// The level editor is open (its controller exists). Nothing builds one yet.
-    bool isLevelEditor() const { return false; }
+    /// The level editor is open (its scene is the running one).
+    bool isLevelEditor() const { return levelEditor.open; }
     /// The mobile menu exists. The desktop build has none.
     bool isMobileMenu() const { return false; }
     /// The editor's current level file; empty without an editor.
-    std::string levelPath() const { return {}; }
+    std::string levelPath() const { return levelEditor.levelPath; }
 
     // --- One coordinate of the object's world / local position
     float xGlobal() const;

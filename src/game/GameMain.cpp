@@ -13,6 +13,7 @@
 #include "game/ReplayRun.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
+#include "editor/scnEditor.h"
 #include "audio/KrEditorUtils.h"
 #include "level/EventDefinitions.h"
 #include "menus/MenuScenes.h"
@@ -263,11 +264,16 @@ int runGame(const GameOptions& given) {
             endRun();
         });
     CalibrationScene::Register(engine, calibration);
+    RegisterEditorScene(engine, run);
     InstallLocalization();
     // The chat presence outlives every scene of the run; headless runs have it too.
     InstallChatPresence(engine);
 
     std::string first = options.level.empty() ? std::string(SceneNames::splash) : options.level;
+    if (options.editor) {
+        first = std::string(GCNS::sceneEditor);
+        Vorlo::scnEditor::fileToOpen = options.editorFile;
+    }
     // A pack plays from a private unpacked copy, removed when the run ends.
     std::optional<LevelShare::UnpackedPack> pack;
     if (fs::path(first).extension() == LevelShare::kPackExtension && !engine.hasScene(first)) {

@@ -25,6 +25,9 @@ struct GameOptions {
     /// A built-in level name ("1-1") or the path of a ".vorlo" file; empty: the start scene.
     std::string level;
     bool autoplay = false;
+    /// Start in the level editor, with this level file open when it is not empty.
+    bool editor = false;
+    std::string editorFile;
     /// Input offset in milliseconds; unset: the saved one (0 in a headless run).
     std::optional<int> offsetMs;
     /// Press times to feed (headless), see PressTimes.h.

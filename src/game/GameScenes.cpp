@@ -1,6 +1,7 @@
 #include "game/GameScenes.h"
 
 #include "audio/SongPreload.h"
+#include "editor/scnEditor.h"
 #include "level/LevelData.h"
 #include "level/LevelFile.h"
 #include "platform/audio/audio_engine.h"
@@ -87,4 +88,20 @@ bool RegisterLevelFileScene(engine::Engine& engine, const std::string& path, con
     engine.registerSteppedScene(name, playSceneFactory(source, options));
     sceneName = name;
     return true;
+}
+
+void RegisterEditorScene(engine::Engine& engine, const PlayRunOptions& options) {
+    engine.registerScene(std::string(GCNS::sceneEditor), [options](engine::Scene& scene) {
+        // The editor opens its document itself; the scene starts from a new one.
+        auto blank = std::make_shared<Vorlo::LevelData>();
+        PlaySource source;
+        source.scene = LevelSceneFromDocument(*blank, std::string());
+        source.customLevel = true;
+        source.document = blank;
+        PlayRunOptions editing = options;
+        editing.onController = nullptr;  // a playtest writes no summary and no replay
+        BuildPlayScene(scene, source, editing);
+        if (auto* ctrl = scene.findComponent<scrController>()) ctrl->HoldStart();
+        scene.createObject("Editor").addComponent<Vorlo::scnEditor>();
+    });
 }

@@ -22,6 +22,10 @@ struct ContentFolders {
 std::vector<std::string> RegisterLevelScenes(engine::Engine& engine, const ContentFolders& folders,
                                              const PlayRunOptions& options);
 
+/// Registers the level editor's scene (GCNS::sceneEditor): the play loop of a level,
+/// held in its paused state, with the editor over it.
+void RegisterEditorScene(engine::Engine& engine, const PlayRunOptions& options);
+
 /// Registers the ".vorlo" file at `path` as a play scene named after the level
 /// (CustomLevelName, made unique among the registered scenes) and gives that name in
 /// `sceneName`. False (with the problem in `error`) when the file does not read.

@@ -123,6 +123,14 @@ bool KrInput::CheckForKeyCombo(bool control, bool shift, SDL_Keycode key) {
     return true;
 }
 
+std::string KrInput::KeyComboToString(bool control, bool shift, SDL_Keycode key) {
+    std::string out;
+    if (control) out += scrMisc::platform == Platform::Mac ? "cmd-" : "ctrl-";
+    if (shift) out += "shift-";
+    for (const char* c = SDL_GetKeyName(key); c && *c; ++c) out += char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    return out;
+}
+
 void KrInput::Setup() { didSetup = true; }
 
 void KrInput::Reinitialize() {

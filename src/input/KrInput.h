@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -138,6 +139,9 @@ public:
     static bool ControlIsPressed();
     /// `key` went down with the asked-for modifiers held; extra held modifiers do not prevent it.
     static bool CheckForKeyCombo(bool control, bool shift, SDL_Keycode key);
+    /// A shortcut's label: "ctrl-" ("cmd-" on macOS) with `control`, "shift-" with
+    /// `shift`, then the key's name in lower case ("ctrl-shift-s").
+    static std::string KeyComboToString(bool control, bool shift, SDL_Keycode key);
 
     // --- The play controller's main press (rules in KrMainPress.h)
     /// Fills `out` (cleared first, capacity kept) with this frame's presses in stamp order.

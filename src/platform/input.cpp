@@ -168,7 +168,25 @@ void Input::releaseAll(double stamp) {
     }
 }
 
+void Input::captureByInterface(bool pointer, bool keyboard) {
+    if (pointer) {
+        pointerCaptured_ = true;
+        mouseDown_ = mouseUp_ = 0;
+        wheel_ = {};
+        std::erase_if(presses_, [](const Press& p) { return p.mouseButton != 0; });
+        std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Began; });
+    }
+    if (keyboard) {
+        keyboardCaptured_ = true;
+        down_.clear();
+        up_.clear();
+        text_.clear();
+        std::erase_if(presses_, [](const Press& p) { return p.key != SDLK_UNKNOWN; });
+    }
+}
+
 void Input::endFrame() {
+    pointerCaptured_ = keyboardCaptured_ = false;
     down_.clear();
     up_.clear();
     presses_.clear();

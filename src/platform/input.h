@@ -103,6 +103,17 @@ public:
     /// they are still reported as held/up.
     void swallowKeyDown(SDL_Keycode key);
 
+    // --- Captured by the interface
+    /// An interface drawn over the game (the editor's panels) took this frame's pointer
+    /// and/or keyboard input: from now until the frame ends, mouse buttons going down or
+    /// up, the wheel and touches that began (pointer), or keys going down or up and the
+    /// typed text (keyboard) are not reported, and none of them is among presses(), so
+    /// the game never sees or judges them. Held keys and buttons stay held. Whoever
+    /// captures reads its own input before it does.
+    void captureByInterface(bool pointer, bool keyboard);
+    bool pointerCaptured() const { return pointerCaptured_; }
+    bool keyboardCaptured() const { return keyboardCaptured_; }
+
 private:
     static bool bit(uint32_t mask, int button) { return button >= 0 && button < 32 && ((mask >> button) & 1u); }
     void releasePad(SDL_JoystickID pad);
@@ -116,6 +127,7 @@ private:
     uint16_t mods_ = 0;
     Vec2 mouse_, wheel_;
     bool mouseKnown_ = false, mouseMoved_ = false;
+    bool pointerCaptured_ = false, keyboardCaptured_ = false;
     std::vector<Touch> touches_;
     std::string text_;
     std::string composition_;

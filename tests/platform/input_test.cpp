@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace engine;
 
 namespace {
@@ -185,4 +187,45 @@ TEST(Input, LosingFocusReleasesEverythingHeld) {
     in.endFrame();
     in.handleEvent(key(SDL_KEYDOWN, SDLK_j), 2.0);
     EXPECT_TRUE(in.getKeyDown(SDLK_j));
+}
+
+TEST(Input, WhatTheInterfaceCapturedIsNeitherReportedNorAPress) {
+    engine::Input in;
+    in.handleEvent(key(SDL_KEYDOWN, SDLK_SPACE), 1.0);
+    in.handleEvent(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), 1.1);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    in.handleEvent(wheel, 1.2);
+    ASSERT_EQ(in.presses().size(), 2u);
+
+    // A panel took the click: the key is still the game's.
+    in.captureByInterface(true, false);
+    EXPECT_TRUE(in.pointerCaptured());
+    EXPECT_FALSE(in.getMouseButtonDown(SDL_BUTTON_LEFT));
+    EXPECT_EQ(in.mouseWheel().y, 0.f);
+    ASSERT_EQ(in.presses().size(), 1u);
+    EXPECT_EQ(in.presses()[0].key, SDLK_SPACE);
+    EXPECT_TRUE(in.getKeyDown(SDLK_SPACE));
+    EXPECT_TRUE(in.getMouseButton(SDL_BUTTON_LEFT)) << "a held button stays held";
+
+    // A text field has the keys too.
+    in.handleEvent([] {
+        SDL_Event t{};
+        t.type = SDL_TEXTINPUT;
+        std::strcpy(t.text.text, "a");
+        return t;
+    }(), 1.3);
+    in.captureByInterface(false, true);
+    EXPECT_TRUE(in.presses().empty());
+    EXPECT_FALSE(in.getKeyDown(SDLK_SPACE));
+    EXPECT_TRUE(in.textInput().empty());
+    EXPECT_TRUE(in.getKey(SDLK_SPACE));
+
+    // The next frame starts free.
+    in.endFrame();
+    EXPECT_FALSE(in.pointerCaptured());
+    EXPECT_FALSE(in.keyboardCaptured());
+    in.handleEvent(key(SDL_KEYDOWN, SDLK_RETURN), 2.0);
+    EXPECT_TRUE(in.getKeyDown(SDLK_RETURN));
 }

@@ -1,0 +1,143 @@
+// The level editor's document: the level being edited, its file, the edits a level
+// maker makes to floors, events and settings, and their undo history.
+//
+// Floors and the path string. A path may hold modifier characters after a floor's
+// direction character (speeds, twirls, portal digits), so floor k is not character
+// k − 1: the document keeps a map from floors to the index of the character that
+// creates each one, and every edit works through it, so edits and events stay on
+// their floors whatever modifiers the path holds.
+//
+// History. Every user action is one step (a run of floors deleted at once too): the
+// state before it is kept, undo swaps it back, redo forward again; there is no limit
+// but memory. A new edit after an undo drops the steps that were undone.
+//
+// Nothing here touches a scene: the editor scene rebuilds the floor chain when
+// version() changes, so the model is tested and measured on its own.
+#pragma once
+
+#include "level/LevelData.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vorlo {
+
+/// What a floor edit did: whether the document changed and the floor to select now
+/// (−1: keep the selection).
+struct FloorEdit {
+    bool changed = false;
+    int select = -1;
+};
+
+class EditorDocument {
+public:
+    EditorDocument();
+
+    const LevelData& data() const { return data_; }
+    /// The document's file; empty until it is saved or opened.
+    const std::string& path() const { return path_; }
+
+    // --- Floors
+    /// Floors the path makes, floor 0 included.
+    int floorCount() const;
+    /// Index in the path of the character that creates floor k (1 ≤ k < floorCount()).
+    size_t charOfFloor(int k) const;
+    /// Index just past floor k's character and its modifiers (0 for floor 0).
+    size_t endOfFloor(int k) const;
+    /// The direction character that created floor k (for floor 0: 'R', the floor
+    /// entered from the left).
+    char directionOfFloor(int k) const;
+
+    /// Compass angle (degrees counter-clockwise from right) pointing from a floor back
+    /// to the one before it, from the floor's entry angle (radians, clockwise from up).
+    static float BackAngleOf(double entryAngle);
+    /// Two compass angles are one direction: compared modulo 360 within a small
+    /// tolerance, so 359.99998 and 0 are the same.
+    static bool SameDirection(float a, float b);
+
+    // --- Edits (each is one undo step; none changes anything when it does nothing)
+    /// A floor in direction `c` after floor s; a step back onto the floor before s
+    /// deletes floor s instead (nothing on floor 0). `backAngle` is BackAngleOf the
+    /// floor's entry angle.
+    FloorEdit CreateFloor(int s, char c, float backAngle);
+    /// Deletes floor k (k ≥ 1) and its events; later events move back a floor.
+    FloorEdit DeleteFloor(int k);
+    /// Deletes every floor after s.
+    FloorEdit DeleteSubsequentFloors(int s);
+    /// Deletes floors 1 to s − 1; s becomes floor 1.
+    FloorEdit DeletePrecedingFloors(int s);
+    /// Adds an event of `kind` with its defaults to `floor` unless the floor already has
+    /// one of that kind (never on floor 0). True when added.
+    bool AddEvent(int floor, LevelEventType kind);
+    /// Removes every event of `kind` on `floor`. True when one was removed.
+    bool RemoveEvents(int floor, LevelEventType kind);
+    /// Sets property `name` of event `index` (the value is clamped and checked by its
+    /// definition; a non-finite number is refused). True when it changed.
+    bool SetEventValue(size_t index, const std::string& name, const PropertyValue& value);
+
+    // --- Settings (refused: non-finite numbers, a tempo outside the playable range)
+    bool SetBpm(float bpm);
+    bool SetOffset(int32_t ms);
+    bool SetVolume(int32_t percent);
+    bool SetText(std::string LevelData::*field, const std::string& text);
+    bool SetSongFilename(const std::string& name);
+
+    // --- The whole document
+    /// Replaces the document (new or opened): the history starts again, nothing unsaved.
+    void Reset(LevelData data, std::string path);
+    /// The document's file changed (Save As).
+    void SetPath(std::string path) { path_ = std::move(path); }
+
+    // --- History
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
+    bool Undo();
+    bool Redo();
+    size_t undoDepth() const { return undo_.size(); }
+
+    /// Changes with every change of the document (edit, undo, redo, reset).
+    uint64_t version() const { return version_; }
+    /// Changes only when the floors can have changed (path or events), not for a title.
+    uint64_t chainVersion() const { return chainVersion_; }
+    /// The document differs from what was last saved or opened.
+    bool dirty() const { return state_ != savedState_; }
+    /// The document as it is now counts as saved.
+    void MarkSaved() { savedState_ = state_; }
+    /// A new, untouched document (the editor's start, New) that nobody edited.
+    bool untouched() const { return untouched_; }
+
+    // --- Files
+    /// How files are written; tests put a failing writer here to see a write fail.
+    using Writer = std::function<bool(const std::string& path, std::string_view content, std::string* error)>;
+    static Writer& writer();
+    /// Writes the document to `path` atomically, keeping the file it replaces as
+    /// `path` + ".bak". False with the reason when a write fails (nothing changes then).
+    bool SaveTo(const std::string& path, std::string* error);
+    /// The backup file beside a level.
+    static std::string BackupPathOf(const std::string& path) { return path + ".bak"; }
+
+private:
+    struct Step {
+        LevelData before;
+        uint64_t state = 0;
+    };
+    /// Runs `change` on the data as one step; keeps it only when `change` returns true.
+    bool edit(const std::function<bool(LevelData&)>& change);
+    void changed(bool chain);
+    const std::vector<size_t>& floorStarts() const;
+
+    LevelData data_;
+    std::string path_;
+    std::vector<Step> undo_, redo_;
+    uint64_t version_ = 1, chainVersion_ = 1;
+    uint64_t state_ = 1, savedState_ = 1, nextState_ = 2;
+    bool untouched_ = true;
+    mutable std::vector<size_t> starts_;
+    mutable uint64_t startsVersion_ = 0;
+};
+
+}  // namespace Vorlo

@@ -1,0 +1,316 @@
+#include "editor/scnEditor.h"
+
+#include "audio/KrEditorUtils.h"
+#include "core/GameConstants.h"
+#include "core/scrController.h"
+#include "editor/ImGuiLayer.h"
+#include "fx/scrCamera.h"
+#include "input/KrInput.h"
+#include "level/scrFloor.h"
+#include "level/scrLevelMaker.h"
+#include "platform/dialogs.h"
+#include "platform/host.h"
+#include "platform/input.h"
+#include "platform/physics2d.h"
+#include "platform/render/camera.h"
+#include "platform/time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Vorlo {
+
+const std::array<DirectionButtonInfo, 12>& DirectionButtons() {
+    using T = FloorDirectionButtonType;
+    static const std::array<DirectionButtonInfo, 12> list{{
+        {T::D, SDLK_d, "D", 'R', false},
+        {T::W, SDLK_w, "W", 'U', false},
+        {T::A, SDLK_a, "A", 'L', false},
+        {T::S, SDLK_s, "S", 'D', false},
+        {T::E, SDLK_e, "E", 'E', false},
+        {T::Q, SDLK_q, "Q", 'Q', false},
+        {T::Z, SDLK_z, "Z", 'Z', false},
+        {T::C, SDLK_c, "C", 'C', false},
+        {T::Y, SDLK_y, "Y", 'T', true},
+        {T::V, SDLK_v, "V", 'F', true},
+        {T::T, SDLK_t, "T", 'G', true},
+        {T::B, SDLK_b, "B", 'B', true},
+    }};
+    return list;
+}
+
+// ================================================================== lifecycle
+
+scnEditor::scnEditor() = default;
+scnEditor::~scnEditor() = default;
+
+void scnEditor::awake() {
+    instance_ = this;
+    GCS::checkpointNum = 0;
+    levelEditor.open = true;
+    ui_ = std::make_unique<ImGuiLayer>();
+}
+
+void scnEditor::start() {
+    camera_ = scrCamera::instance();
+    if (scrController* c = controller()) {
+        // Editing is the play controller's paused state.
+        c->paused = true;
+        c->setAudioPaused(true);
+    }
+    engine::Time::timeScale = 0;
+    if (!fileToOpen.empty()) {
+        const std::string file = fileToOpen;
+        fileToOpen.clear();
+        OpenLevelFile(file);
+    }
+    RemakePath();
+    if (camera_) camera_->ViewObjectInstant({0, 0}, false);
+    publishPresence();
+}
+
+void scnEditor::onDestroy() {
+    if (instance_ == this) instance_ = nullptr;
+    levelEditor = LevelEditorPresence{};
+    EditorAudioContext::current().levelPath.clear();
+    ui_.reset();
+    engine::Time::timeScale = 1;
+}
+
+void scnEditor::publishPresence() {
+    if (levelEditor.levelPath != doc_.path()) {
+        levelEditor.levelPath = doc_.path();
+        EditorAudioContext::current().levelPath = doc_.path();
+    }
+    EditorAudioContext::current().version = EditorConstants::version;
+}
+
+bool scnEditor::playMode() const {
+    const scrController* c = controller();
+    return c && !c->paused && !c->startHeld();
+}
+
+// ================================================================== per frame
+
+void scnEditor::update() {
+    engine::Input* in = engine::Input::current();
+    engine::Host* host = engine::Host::current();
+    const double dt = engine::Time::unscaledDeltaTime;
+    // Editing is the controller's paused state, whatever order the scene started in.
+    if (scrController* c = controller(); c && c->startHeld() && !c->paused) {
+        c->paused = true;
+        engine::Time::timeScale = 0;
+    }
+    if (in && ui_) {
+        SDL_Point size = host ? host->windowSize() : SDL_Point{1280, 720};
+        ui_->beginFrame(*in, {float(size.x), float(size.y)}, host ? host->pixelScale() : 1.f, dt);
+    }
+    // The click or key that closed a file dialog is not read again.
+    if (!engine::FileDialogs::answeredThisFrame() && !engine::FileDialogs::isOpen()) {
+        if (ui_) drawPanels();
+        if (in) {
+            handleKeys();
+            handlePointer();
+            // What the panels took is not the play area's, nor the game's.
+            if (ui_) in->captureByInterface(ui_->wantsPointer(), ui_->textFieldFocused());
+        }
+    } else if (in) {
+        in->captureByInterface(true, true);
+    }
+    if (doc_.chainVersion() != builtChain_) RemakePath();
+    if (selected_ != lastSelected_) {
+        if (scrFloor* old = floorAt(lastSelected_)) old->SetTileColor(engine::Color::white());
+        lastSelected_ = selected_;
+        pulseStart_ = engine::Time::unscaledTime;
+    }
+    updateSelectionLook();
+    const bool focused = !host || !host->window() || (SDL_GetWindowFlags(host->window()) & SDL_WINDOW_INPUT_FOCUS) ||
+                         host->headless();
+    notices_.Advance(dt, focused);
+    if (ui_) ui_->endFrame();
+    publishPresence();
+}
+
+void scnEditor::handleKeys() {
+    const engine::Input* in = engine::Input::current();
+    const bool typing = ui_ && ui_->textFieldFocused();
+    const bool ctrl = KrInput::ControlIsPressed();
+    auto combo = [](bool shift, SDL_Keycode key) { return KrInput::CheckForKeyCombo(true, shift, key); };
+
+    if (!typing && in->getKeyDown(SDLK_ESCAPE)) {
+        if (selected_ >= 0) DeselectFloors();
+        else showFilePanel_ = !showFilePanel_;
+    }
+    if (playMode()) return;
+
+    if (!ctrl && !typing) {
+        if (in->getKeyDown(SDLK_r)) SelectFloor(0);
+        if (selected_ >= 0) {
+            if (in->getKeyDown(SDLK_LEFT) && selected_ > 0) SelectFloor(selected_ - 1);
+            if (in->getKeyDown(SDLK_RIGHT) && selected_ + 1 < doc_.floorCount()) SelectFloor(selected_ + 1);
+            if (in->getKeyDown(SDLK_BACKSPACE)) DeleteSelected();
+            if (in->getKeyDown(SDLK_DELETE)) DeleteAfterSelected();
+            if (in->getKeyDown(SDLK_1)) AddEventAtSelected(LevelEventType::SetSpeed);
+            if (in->getKeyDown(SDLK_2)) AddEventAtSelected(LevelEventType::Twirl);
+            for (const DirectionButtonInfo& b : DirectionButtons())
+                if (in->getKeyDown(b.key)) CreateFloor(b.pathChar);
+            if (in->getKeyDown(SDLK_x)) CreateFloor('D');  // X is S's other key
+        }
+    }
+    if (!ctrl) return;
+    // A combination without Shift also fires with Shift held: the Shift ones first.
+    if (combo(true, SDLK_s)) SaveLevelAs();
+    else if (combo(false, SDLK_s)) SaveLevel();
+    if (combo(false, SDLK_o)) OpenLevel();
+    if (combo(false, SDLK_n)) NewLevel();
+    if (combo(true, SDLK_z)) Redo();
+    else if (combo(false, SDLK_z)) Undo();
+    if (combo(false, SDLK_y)) Redo();
+    if (selected_ >= 0) {
+        if (combo(false, SDLK_DELETE)) applyFloorEdit(doc_.DeleteSubsequentFloors(selected_));
+        if (combo(false, SDLK_BACKSPACE)) applyFloorEdit(doc_.DeletePrecedingFloors(selected_));
+    }
+    if (combo(false, SDLK_LEFT)) SelectFloor(0);
+    if (combo(false, SDLK_RIGHT)) SelectFloor(doc_.floorCount() - 1);
+}
+
+void scnEditor::handlePointer() {
+    const engine::Input* in = engine::Input::current();
+    engine::Camera* cam = camera_ ? camera_->camobj : engine::Camera::main();
+    if (!cam || playMode()) return;
+    const bool overUi = ui_ && ui_->wantsPointer();
+    const engine::Vec2 mouse = in->mousePosition();
+    engine::GameObject& camObj = camera_ ? camera_->gameObject() : cam->gameObject();
+    if (in->getMouseButtonDown(SDL_BUTTON_LEFT)) {
+        pressedOnPlayArea_ = !overUi;
+        pressPoint_ = mouse;
+        cameraAtPress_ = camObj.position();
+        dragging_ = false;
+        if (!overUi) showFilePanel_ = false;
+    }
+    if (pressedOnPlayArea_ && (in->getMouseButton(SDL_BUTTON_LEFT) || in->getMouseButtonUp(SDL_BUTTON_LEFT))) {
+        // A drag begins beyond a few pixels: a hand's jitter still selects.
+        const engine::Vec2 moved = mouse - pressPoint_;
+        if (moved.length() > dragThresholdPixels) dragging_ = true;
+        if (dragging_) {
+            engine::Host* host = engine::Host::current();
+            const float height = host ? float(host->windowSize().y) : 720.f;
+            const float unitsPerPoint = 2.f * cam->orthographicSize / std::max(1.f, height);
+            camObj.setPosition(cameraAtPress_ + engine::Vec2{-moved.x, moved.y} * unitsPerPoint);
+        }
+    }
+    if (in->getMouseButtonUp(SDL_BUTTON_LEFT)) {
+        if (pressedOnPlayArea_ && !dragging_ && !overUi) {
+            const engine::Vec2 world = cam->windowToWorld(mouse);
+            engine::GameObject* hit = engine::physics2d::overlapPoint(scene(), world, "Floor");
+            scrFloor* floor = hit ? hit->getComponent<scrFloor>() : nullptr;
+            if (!floor && hit && hit->parent()) floor = hit->parent()->getComponent<scrFloor>();
+            if (floor) SelectFloor(floor->seqID);
+            else DeselectFloors();
+        }
+        pressedOnPlayArea_ = dragging_ = false;
+    }
+    const float wheel = in->mouseWheel().y;
+    if (!overUi && std::fabs(wheel) > 0.05f)
+        cam->orthographicSize = std::clamp(cam->orthographicSize - wheel * scrollSpeed, minCameraSize, maxCameraSize);
+}
+
+void scnEditor::RemakePath() {
+    scrLevelMaker* maker = lm();
+    builtChain_ = doc_.chainVersion();
+    if (!maker) return;
+    maker->leveldata = doc_.data().pathData;
+    maker->MakeLevel();
+    // Every chain gets its pick shapes: clicks select floors, a playtest finds floor 0.
+    for (scrFloor* f : maker->listFloors) {
+        auto& col = f->gameObject().addComponent<engine::CircleCollider2D>();
+        col.layer = "Floor";
+        col.radius = 0.45f;
+    }
+    events_.Invalidate();
+    events_.Apply(doc_.data(), *maker);
+    maker->CalculateFloorEntryTimes(doc_.data().bpm, 1.f);
+    maker->CalculateFloorAngleLengths();
+    ++rebuilds_;
+    if (selected_ >= int(maker->listFloors.size())) selected_ = int(maker->listFloors.size()) - 1;
+    lastSelected_ = -2;  // the new floors show the selection again
+}
+
+// ================================================================== selection
+
+scrFloor* scnEditor::floorAt(int k) const {
+    scrLevelMaker* maker = lm();
+    if (!maker || k < 0 || size_t(k) >= maker->listFloors.size()) return nullptr;
+    return maker->listFloors[size_t(k)];
+}
+
+void scnEditor::SelectFloor(int floor) {
+    scrFloor* f = floorAt(floor);
+    if (!f) return;
+    selected_ = floor;
+    // The camera follows a selection that went far from the middle.
+    if (camera_) {
+        engine::GameObject& cam = camera_->gameObject();
+        if ((cam.position() - f->gameObject().position()).length() > 3.f) cam.setPosition(f->gameObject().position());
+    }
+}
+
+void scnEditor::DeselectFloors() { selected_ = -1; }
+
+void scnEditor::updateSelectionLook() {
+    scrFloor* f = floorAt(selected_);
+    if (!f) return;
+    // A pulse there and back each second (in-out sine).
+    const double t = std::fmod(engine::Time::unscaledTime - pulseStart_, 2.0);
+    const float k = float(0.5 - 0.5 * std::cos(M_PI * (t <= 1 ? t : 2 - t)));
+    f->SetTileColor(engine::Color::lerp(selectedColor0, selectedColor1, k));
+}
+
+float scnEditor::backAngleOfSelected() const {
+    const scrFloor* f = floorAt(selected_);
+    return f ? EditorDocument::BackAngleOf(f->entryangle) : 180.f;
+}
+
+// ================================================================== edits
+
+void scnEditor::applyFloorEdit(const FloorEdit& edit) {
+    if (!edit.changed) return;
+    RemakePath();
+    if (edit.select >= 0) SelectFloor(edit.select);
+}
+
+void scnEditor::CreateFloor(char pathChar) {
+    if (selected_ < 0) return;
+    applyFloorEdit(doc_.CreateFloor(selected_, pathChar, backAngleOfSelected()));
+    for (size_t i = 0; i < DirectionButtons().size(); ++i)
+        if (DirectionButtons()[i].pathChar == pathChar) {
+            pulsedButton_ = int(i);
+            pulsedAt_ = engine::Time::unscaledTime;
+        }
+}
+
+void scnEditor::DeleteSelected() {
+    if (selected_ >= 0) applyFloorEdit(doc_.DeleteFloor(selected_));
+}
+
+void scnEditor::DeleteAfterSelected() {
+    if (selected_ < 0) return;
+    const int keep = selected_;
+    FloorEdit e = doc_.DeleteFloor(selected_ + 1);
+    e.select = keep;
+    applyFloorEdit(e);
+}
+
+void scnEditor::AddEventAtSelected(LevelEventType kind) {
+    if (selected_ >= 0 && doc_.AddEvent(selected_, kind)) RemakePath();
+}
+
+void scnEditor::Undo() {
+    if (doc_.Undo()) RemakePath();
+}
+
+void scnEditor::Redo() {
+    if (doc_.Redo()) RemakePath();
+}
+
+}  // namespace Vorlo

@@ -1,0 +1,140 @@
+// The level editor scene's controller: owns the document, keeps the floor chain in
+// step with it, reads the editor's keys and the pointer over the play area, and
+// draws the panels (EditorPanels.cpp) over the game's own view of the level.
+//
+// Index: lifecycle · per frame (keys, pointer, chain) · selection · files
+// (scnEditorFiles.cpp) · panels (EditorPanels.cpp)
+//
+// Input goes to one place: the panels see the frame's input first; what they take
+// (a click on a panel, the keys typed into a field) is captured in the engine's input
+// (Input::captureByInterface), so the play area, the play controller and the camera
+// never see it.
+#pragma once
+
+#include "core/VorloBase.h"
+#include "editor/EditorDocument.h"
+#include "editor/EditorNotifications.h"
+#include "level/EventsToFloors.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class scrFloor;
+class scrCamera;
+
+namespace Vorlo {
+
+class ImGuiLayer;
+
+/// The twelve direction buttons, named after their keys.
+enum class FloorDirectionButtonType { D = 0, W = 1, A = 2, S = 3, E = 4, Q = 5, Z = 6, C = 7, Y = 8, V = 9, T = 10, B = 11 };
+
+struct DirectionButtonInfo {
+    FloorDirectionButtonType type;
+    SDL_Keycode key;
+    const char* label;
+    char pathChar;
+    bool extraRow;  ///< shown while left Shift is held
+};
+/// The buttons in order of their type's value.
+const std::array<DirectionButtonInfo, 12>& DirectionButtons();
+
+class scnEditor final : public VorloBase {
+public:
+    /// Update order: before the song clock, so the panels take their input first.
+    static constexpr int kUpdateOrder = -400;
+    /// The scene's editor, or null.
+    static scnEditor* instance() { return instance_; }
+    /// A level file to open when the editor starts (the command line's --editor FILE).
+    static inline std::string fileToOpen;
+
+    // --- Tuning
+    float scrollSpeed = 1.f;
+    float minCameraSize = 5, maxCameraSize = 20;
+    float dragThresholdPixels = 6;
+    engine::Color selectedColor0 = engine::Color::hex(0xffffff);
+    engine::Color selectedColor1 = engine::Color::hex(0xf2c14e);
+    double backupInterval = 60;
+
+    scnEditor();
+    ~scnEditor() override;
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+    int updateOrder() const override { return kUpdateOrder; }
+
+    EditorDocument& document() { return doc_; }
+    const EditorDocument& document() const { return doc_; }
+    EditorNotifications& notifications() { return notices_; }
+    ImGuiLayer* ui() const { return ui_.get(); }
+
+    // --- Selection (floor numbers; −1: none)
+    int selectedFloor() const { return selected_; }
+    void SelectFloor(int floor);
+    void DeselectFloors();
+    scrFloor* floorAt(int k) const;
+
+    // --- Edits from keys and buttons
+    void CreateFloor(char pathChar);
+    void DeleteSelected();       ///< Backspace
+    void DeleteAfterSelected();  ///< Delete
+    void AddEventAtSelected(LevelEventType kind);
+    void Undo();
+    void Redo();
+
+    // --- Files (scnEditorFiles.cpp)
+    void NewLevel();
+    void OpenLevel();
+    /// Opens `path` now; a file that does not read leaves the document as it was.
+    bool OpenLevelFile(const std::string& path);
+    void SaveLevel();
+    void SaveLevelAs();
+    /// The shown name of the level: its file's name, or the "not saved" text.
+    std::string fileLabel() const;
+
+    /// The chain was rebuilt this many times (an idle frame rebuilds nothing).
+    uint64_t rebuilds() const { return rebuilds_; }
+    /// Rebuilds the floor chain from the document now.
+    void RemakePath();
+
+    bool playMode() const;
+
+private:
+    void handleKeys();
+    void handlePointer();
+    void updateSelectionLook();
+    void publishPresence();
+    void drawPanels();  // EditorPanels.cpp
+    void drawDirectionButtons();
+    void drawToolbar();
+    void drawFilePanel();
+    void drawNotifications();
+    void applyFloorEdit(const FloorEdit& edit);
+    void saveTo(const std::string& path);
+    float backAngleOfSelected() const;
+
+    static inline scnEditor* instance_ = nullptr;
+    EditorDocument doc_;
+    EditorNotifications notices_;
+    std::unique_ptr<ImGuiLayer> ui_;
+    EventsToFloors events_;
+    scrCamera* camera_ = nullptr;
+    uint64_t builtChain_ = 0;
+    uint64_t rebuilds_ = 0;
+    int selected_ = -1;
+    int lastSelected_ = -1;
+    bool showFilePanel_ = false;
+    // Pointer over the play area.
+    bool pressedOnPlayArea_ = false;
+    bool dragging_ = false;
+    engine::Vec2 pressPoint_, cameraAtPress_;
+    double pulseStart_ = 0;
+    int pulsedButton_ = -1;
+    double pulsedAt_ = -1;
+};
+
+}  // namespace Vorlo

@@ -1,0 +1,116 @@
+// The editor's files: new, open, save and save as.
+#include "editor/scnEditor.h"
+
+#include "audio/KrEditorUtils.h"
+#include "level/LevelFile.h"
+#include "platform/dialogs.h"
+#include "platform/log.h"
+#include "progress/Persistence.h"
+#include "text/KrString.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace Vorlo {
+
+namespace {
+
+// The editor a dialog's answer goes back to, if it is still there when the answer comes.
+template <class F> engine::FileDialogCallback toEditor(scnEditor* editor, F&& f) {
+    return [editor, f = std::forward<F>(f)](const engine::FileDialogResult& answer) {
+        if (scnEditor::instance() != editor) return;
+        if (!answer || answer->empty()) return;  // cancelled: nothing happens
+        f(*answer);
+    };
+}
+
+void rememberFolderOf(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    if (!folder.empty()) Persistence::SetLastUsedFolder(folder);
+}
+
+}  // namespace
+
+std::string scnEditor::fileLabel() const {
+    if (doc_.path().empty()) return KrString::Get("editor.levelNotSaved");
+    return fs::path(doc_.path()).filename().string();
+}
+
+void scnEditor::NewLevel() {
+    showFilePanel_ = false;
+    // A new document has no file: cancelling nothing, overwriting nothing. Its first
+    // save asks where it goes.
+    doc_.Reset(LevelData{}, std::string());
+    DeselectFloors();
+    RemakePath();
+    notices_.Show(KrString::Get("editor.notification.levelReset"));
+}
+
+void scnEditor::OpenLevel() {
+    showFilePanel_ = false;
+    engine::FileDialogRequest r;
+    r.kind = engine::FileDialogRequest::Kind::Open;
+    r.title = KrString::Get("editor.dialog.openFile");
+    r.extensions = {"vorlo"};
+    r.startFolder = Persistence::GetLastUsedFolder();
+    engine::FileDialogs::show(r, toEditor(this, [this](const std::string& answer) {
+        // Only a file:// address is decoded; a path is a path as it stands.
+        if (std::optional<std::string> path = KrEditorUtils::PathFromChosenFile(answer)) OpenLevelFile(*path);
+    }));
+}
+
+bool scnEditor::OpenLevelFile(const std::string& path) {
+    LevelData opened;
+    LevelFileResult r = ReadLevelFile(path, opened);
+    if (!r.ok) {
+        // The open document, its file and the shown name stay as they were.
+        engine::log::warningf("The level '{}' was not opened: {}", path, r.summary);
+        notices_.Show(KrString::Get("editor.notification.loadingFailed"), EditorNotifications::Kind::Failure);
+        return false;
+    }
+    doc_.Reset(std::move(opened), path);
+    rememberFolderOf(path);
+    RemakePath();
+    SelectFloor(0);
+    notices_.Show(KrString::Get("editor.notification.levelLoaded"));
+    return true;
+}
+
+void scnEditor::SaveLevel() {
+    showFilePanel_ = false;
+    if (doc_.path().empty()) return SaveLevelAs();
+    saveTo(doc_.path());
+}
+
+void scnEditor::SaveLevelAs() {
+    showFilePanel_ = false;
+    engine::FileDialogRequest r;
+    r.kind = engine::FileDialogRequest::Kind::Save;
+    r.title = KrString::Get("editor.dialog.saveLevel");
+    r.extensions = {"vorlo"};
+    r.startFolder = Persistence::GetLastUsedFolder();
+    r.defaultName = "level";
+    engine::FileDialogs::show(r, toEditor(this, [this](const std::string& answer) {
+        std::optional<std::string> path = KrEditorUtils::PathFromChosenFile(answer);
+        if (!path) return;
+        // A level is a .vorlo file; the backup names never are.
+        if (fs::path(*path).extension() != ".vorlo") *path += ".vorlo";
+        saveTo(*path);
+    }));
+}
+
+void scnEditor::saveTo(const std::string& path) {
+    std::string error;
+    if (!doc_.SaveTo(path, &error)) {
+        // The document stays as it is, unsaved, and the old file untouched.
+        engine::log::errorf("The level was not saved to '{}': {}", path, error);
+        notices_.Show(KrString::Get("editor.notification.levelNotSaved"), EditorNotifications::Kind::Failure);
+        return;
+    }
+    rememberFolderOf(path);
+    engine::log::infof("Level saved to '{}'", path);
+    notices_.Show(KrString::Get("editor.notification.levelSaved"));
+}
+
+}  // namespace Vorlo

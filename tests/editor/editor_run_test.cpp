@@ -1,0 +1,133 @@
+// The editor run headless through the game's input path: keys and clicks from an
+// input script, file dialogs answered in order. What it writes is compared byte for
+// byte and checked as `vorlo check` checks it.
+#include "editor_fixture.h"
+
+#include "level/LevelFile.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// The level file reads back and passes the checks of `vorlo check`.
+void expectChecks(const fs::path& file) {
+    Vorlo::LevelData d;
+    Vorlo::LevelFileResult r = Vorlo::CheckLevelFile(file.string(), d);
+    EXPECT_TRUE(r.ok) << file << ": " << r.summary;
+    for (const auto& p : r.problems)
+        EXPECT_NE(p.severity, Vorlo::LevelProblem::Severity::Error) << file << ": " << p.describe();
+}
+
+Vorlo::LevelData readLevel(const fs::path& file) {
+    Vorlo::LevelData d;
+    EXPECT_TRUE(Vorlo::ReadLevelFile(file.string(), d).ok) << file;
+    return d;
+}
+
+}  // namespace
+
+TEST_F(EditorRunTest, SavesAreExactAndEveryEditUndoesAndRedoesToTheSameBytes) {
+    writeFile(dir / "level.vorlo", kEightFloors);
+    std::string script =
+        "5 key Ctrl+Shift+S\n"
+        "8 key Ctrl+Shift+S\n"
+        "12 key Ctrl+Right\n"
+        "14 key D\n15 key W\n16 key D\n17 key 1\n18 key E\n19 key 2\n20 key D\n"
+        "22 key Ctrl+Shift+S\n";
+    for (int f = 30; f < 37; ++f) script += std::to_string(f) + " key Ctrl+Z\n";
+    script += "38 key Ctrl+Shift+S\n";
+    // Redo both ways.
+    for (int f = 40; f < 47; ++f) script += std::to_string(f) + (f % 2 ? " key Ctrl+Y\n" : " key Ctrl+Shift+Z\n");
+    script += "48 key Ctrl+Shift+S\n";
+    ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {"a.vorlo", "b.vorlo", "edited.vorlo", "undone.vorlo", "redone"},
+                   52),
+              0);
+
+    const std::string a = readFile(dir / "a.vorlo");
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, readFile(dir / "b.vorlo")) << "two saves of one level are the same bytes";
+    EXPECT_EQ(readFile(dir / "undone.vorlo"), a) << "undoing every edit gives back the level";
+    ASSERT_TRUE(fs::exists(dir / "redone.vorlo")) << "a name without .vorlo gets it";
+    EXPECT_EQ(readFile(dir / "redone.vorlo"), readFile(dir / "edited.vorlo")) << "redoing every edit gives the edit";
+
+    const Vorlo::LevelData edited = readLevel(dir / "edited.vorlo");
+    EXPECT_EQ(edited.pathData, "RRRRRRRRRURER");
+    ASSERT_EQ(edited.levelEvents.size(), 3u);
+    EXPECT_EQ(edited.levelEvents[0].eventType, LevelEventType::Twirl);
+    EXPECT_EQ(edited.levelEvents[0].floor, 3);
+    EXPECT_EQ(edited.levelEvents[1].eventType, LevelEventType::SetSpeed);
+    EXPECT_EQ(edited.levelEvents[1].floor, 11) << "on the third new floor";
+    EXPECT_EQ(edited.levelEvents[2].eventType, LevelEventType::Twirl);
+    EXPECT_EQ(edited.levelEvents[2].floor, 12) << "on the fourth new floor";
+    for (const char* f : {"a.vorlo", "b.vorlo", "edited.vorlo", "undone.vorlo", "redone.vorlo"}) expectChecks(dir / f);
+}
+
+TEST_F(EditorRunTest, ABrokenOrHostileLevelIsRefusedAndTheOpenDocumentStays) {
+    writeFile(dir / "level.vorlo", kEightFloors);
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"notjson.vorlo", "this is not a level"},
+        {"array.vorlo", "[1, 2, 3]"},
+        {"truncated.vorlo", std::string(kEightFloors).substr(0, 60)},
+        {"pathnumber.vorlo", R"({"pathData": 5, "settings": {}, "actions": []})"},
+        {"zerotempo.vorlo", R"({"pathData": "RRR", "settings": {"bpm": 0}, "actions": []})"},
+        {"escape.vorlo", R"({"pathData": "RRR", "settings": {"songFilename": "../../etc/passwd"}, "actions": []})"},
+        {"deep.vorlo", std::string(100000, '[') + std::string(100000, ']')},
+        {"badevent.vorlo", R"({"pathData": "RRR", "settings": {}, "actions": [{"floor": 1, "eventType": "SetSpeed", "beatsPerMinute": "fast"}]})"},
+    };
+    std::vector<std::string> answers = {"before.vorlo"};
+    std::string script = "5 key Ctrl+Shift+S\n";
+    int frame = 8;
+    for (const auto& [name, text] : bad) {
+        writeFile(dir / name, text);
+        answers.push_back(name);
+        script += std::to_string(frame) + " key Ctrl+O\n";
+        frame += 3;
+    }
+    answers.push_back("missing.vorlo");  // a file that is not there
+    script += std::to_string(frame) + " key Ctrl+O\n";
+    frame += 3;
+    answers.push_back("after.vorlo");
+    script += std::to_string(frame) + " key Ctrl+Shift+S\n";
+    ASSERT_EQ(edit((dir / "level.vorlo").string(), script, answers, frame + 5), 0);
+    ASSERT_TRUE(fs::exists(dir / "after.vorlo")) << "the editor ran on";
+    EXPECT_EQ(readFile(dir / "after.vorlo"), readFile(dir / "before.vorlo"));
+    for (const auto& [name, text] : bad) EXPECT_EQ(readFile(dir / name), text) << name << " is never written over";
+}
+
+TEST_F(EditorRunTest, AFailedSaveIsReportedAndKeepsTheDocumentForTheNextSave) {
+    writeFile(dir / "level.vorlo", kEightFloors);
+    // The first write fails as a read-only folder does (the tests may run as root,
+    // who can write anywhere, so the failure comes through the writer).
+    auto keep = Vorlo::EditorDocument::writer();
+    int writes = 0;
+    Vorlo::EditorDocument::writer() = [&](const std::string& path, std::string_view content, std::string* error) {
+        if (++writes == 1) {
+            if (error) *error = "Read-only file system";
+            return false;
+        }
+        return keep(path, content, error);
+    };
+    const std::string script = "5 key Ctrl+Right\n7 key W\n9 key Ctrl+S\n12 key Ctrl+S\n";
+    const int code = edit((dir / "level.vorlo").string(), script, {}, 16);
+    Vorlo::EditorDocument::writer() = keep;
+    ASSERT_EQ(code, 0);
+    EXPECT_GE(writes, 2);
+    // The second save wrote the edit the first could not; the old file is the backup.
+    EXPECT_EQ(readLevel(dir / "level.vorlo").pathData, "RRRRRRRRU");
+    EXPECT_EQ(readFile(dir / "level.vorlo.bak"), kEightFloors);
+}
+
+TEST_F(EditorRunTest, AClickTakenByAPanelIsNotSeenByThePlayArea) {
+    writeFile(dir / "level.vorlo", kEightFloors);
+    // Floors are one unit apart and the camera shows five units above and below the
+    // middle of a 720-point frame: floor 2 is 144 points right of the middle.
+    const std::string script =
+        "5 mousedown 784 360\n6 mouse 786 361\n7 mouseup 787 361\n"  // a jittery click still selects floor 2
+        "9 click 30 30\n"                                          // the file panel's toggle: the selection stays
+        "11 key W\n"
+        "13 click 640 650\n"                                       // nothing there: deselects
+        "15 key W\n"
+        "17 key Ctrl+Shift+S\n";
+    ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {"out.vorlo"}, 20), 0);
+    EXPECT_EQ(readLevel(dir / "out.vorlo").pathData, "RRURRRRRR");
+}
