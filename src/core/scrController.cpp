@@ -241,7 +241,10 @@ void scrController::Start_Rewind(int seq) {
     if (cond) cond->StartMusic([this] { PostSong(); }, [this] { OnMusicScheduled(); });
     scrLevelMaker* maker = lm();
     if (calculateAnglesAndTimesAtRuntime && gameworld && maker && cond) {
-        maker->CalculateFloorEntryTimes(cond->bpm, float(cond->crotchet), songPitch());
+        // The editor's rewind of the song clock leaves its beat at 0 until the clock's
+        // next frame; the floors' times come from the tempo then, or the lead-in is lost.
+        const float beat = cond->crotchet > 0 ? float(cond->crotchet) : 60.f / cond->bpm;
+        maker->CalculateFloorEntryTimes(cond->bpm, beat, songPitch());
         maker->CalculateFloorAngleLengths();
     }
     if (chosenplanet) chosenplanet->FirstFloorAngleSetup();
@@ -519,6 +522,7 @@ void scrController::Hit() {
     scrMisc::Vibrate(50);
     chosenplanet = chosenplanet->SwitchChosen();
     if (!playerIsOnIntroScene()) PlayEffects::FollowChosenPlanet(*this);
+    if (isLevelEditor() && levelEditor.onHit) levelEditor.onHit(chosenplanet == redPlanet);
 }
 
 void scrController::HitAt(double songTime) {
@@ -526,6 +530,7 @@ void scrController::HitAt(double songTime) {
     scrMisc::Vibrate(50);
     chosenplanet = chosenplanet->SwitchChosenAt(songTime);
     if (!playerIsOnIntroScene()) PlayEffects::FollowChosenPlanet(*this);
+    if (isLevelEditor() && levelEditor.onHit) levelEditor.onHit(chosenplanet == redPlanet);
 }
 
 void scrController::OnDamage() {

@@ -45,8 +45,17 @@ bool fileButton(const std::string& name, const std::string& shortcut, float widt
 }  // namespace
 
 void scnEditor::drawPanels() {
-    drawFilePanel();
-    drawDirectionButtons();
+    const double dt = engine::Time::unscaledDeltaTime;
+    drawToolbar();
+    if (!playMode()) {
+        drawFilePanel();
+        drawSettingsPanel(dt);
+        drawDirectionButtons();
+        drawEventBar();
+    }
+    drawInspector(dt);
+    drawPopup();
+    drawHelp();
     drawNotifications();
 }
 
@@ -144,8 +153,8 @@ void scnEditor::drawDirectionButtons() {
             ImGui::PushStyleColor(ImGuiCol_ButtonHovered, col(0xd9574eff));
             ImGui::PushStyleColor(ImGuiCol_ButtonActive, col(0xff7a6bff));
         } else {
-            ImGui::PushStyleColor(ImGuiCol_Button, col(0x20243fcc));
-            ImGui::PushStyleColor(ImGuiCol_ButtonHovered, col(0x3a4070ff));
+            ImGui::PushStyleColor(ImGuiCol_Button, col(0x3a4070e6));
+            ImGui::PushStyleColor(ImGuiCol_ButtonHovered, col(0x4a5290ff));
             ImGui::PushStyleColor(ImGuiCol_ButtonActive, col(0xf2c14eff));
         }
         const std::string text = isDelete ? std::string("× ") + b.label : std::string(b.label);

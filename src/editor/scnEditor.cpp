@@ -4,6 +4,7 @@
 #include "core/GameConstants.h"
 #include "core/scrController.h"
 #include "editor/ImGuiLayer.h"
+#include "editor/TapTempo.h"
 #include "fx/scrCamera.h"
 #include "input/KrInput.h"
 #include "level/scrFloor.h"
@@ -132,29 +133,44 @@ void scnEditor::update() {
 }
 
 void scnEditor::handleKeys() {
-    const engine::Input* in = engine::Input::current();
+    engine::Input* in = engine::Input::current();
     const bool typing = ui_ && ui_->textFieldFocused();
     const bool ctrl = KrInput::ControlIsPressed();
     auto combo = [](bool shift, SDL_Keycode key) { return KrInput::CheckForKeyCombo(true, shift, key); };
 
+    if (playMode()) {
+        // Escape ends the playtest; the play controller never sees that Escape.
+        if (in->getKeyDown(SDLK_ESCAPE)) {
+            StopPlaytest();
+            in->captureByInterface(false, true);
+        }
+        return;
+    }
     if (!typing && in->getKeyDown(SDLK_ESCAPE)) {
-        if (selected_ >= 0) DeselectFloors();
+        if (popup_ != Popup::None) popup_ = Popup::None;
+        else if (showHelp_) showHelp_ = false;
+        else if (selected_ >= 0) DeselectFloors();
         else showFilePanel_ = !showFilePanel_;
     }
-    if (playMode()) return;
-
+    if (in->getKeyDown(SDLK_F1)) showHelp_ = !showHelp_;
     if (!ctrl && !typing) {
-        if (in->getKeyDown(SDLK_r)) SelectFloor(0);
-        if (selected_ >= 0) {
-            if (in->getKeyDown(SDLK_LEFT) && selected_ > 0) SelectFloor(selected_ - 1);
-            if (in->getKeyDown(SDLK_RIGHT) && selected_ + 1 < doc_.floorCount()) SelectFloor(selected_ + 1);
-            if (in->getKeyDown(SDLK_BACKSPACE)) DeleteSelected();
-            if (in->getKeyDown(SDLK_DELETE)) DeleteAfterSelected();
-            if (in->getKeyDown(SDLK_1)) AddEventAtSelected(LevelEventType::SetSpeed);
-            if (in->getKeyDown(SDLK_2)) AddEventAtSelected(LevelEventType::Twirl);
-            for (const DirectionButtonInfo& b : DirectionButtons())
-                if (in->getKeyDown(b.key)) CreateFloor(b.pathChar);
-            if (in->getKeyDown(SDLK_x)) CreateFloor('D');  // X is S's other key
+        if (tapping_ && in->getKeyDown(SDLK_t)) {
+            // While tap tempo listens, T is a tap, not a floor.
+            TapTempo::Add(taps_, engine::Time::unscaledTime);
+        } else {
+            if (in->getKeyDown(SDLK_p)) return Play();
+            if (in->getKeyDown(SDLK_r)) SelectFloor(0);
+            if (selected_ >= 0) {
+                if (in->getKeyDown(SDLK_LEFT) && selected_ > 0) SelectFloor(selected_ - 1);
+                if (in->getKeyDown(SDLK_RIGHT) && selected_ + 1 < doc_.floorCount()) SelectFloor(selected_ + 1);
+                if (in->getKeyDown(SDLK_BACKSPACE)) DeleteSelected();
+                if (in->getKeyDown(SDLK_DELETE)) DeleteAfterSelected();
+                if (in->getKeyDown(SDLK_1)) AddEventAtSelected(LevelEventType::SetSpeed);
+                if (in->getKeyDown(SDLK_2)) AddEventAtSelected(LevelEventType::Twirl);
+                for (const DirectionButtonInfo& b : DirectionButtons())
+                    if (in->getKeyDown(b.key)) CreateFloor(b.pathChar);
+                if (in->getKeyDown(SDLK_x)) CreateFloor('D');  // X is S's other key
+            }
         }
     }
     if (!ctrl) return;

@@ -18,7 +18,9 @@
 
 #include <SDL.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -44,6 +46,8 @@ const std::array<DirectionButtonInfo, 12>& DirectionButtons();
 
 class scnEditor final : public VorloBase {
 public:
+    enum class SettingsTab { None = 0, Level = 1, Song = 2 };
+    enum class Popup { None, SaveBeforeImportingSounds };
     /// Update order: before the song clock, so the panels take their input first.
     static constexpr int kUpdateOrder = -400;
     /// The scene's editor, or null.
@@ -102,6 +106,21 @@ public:
     void RemakePath();
 
     bool playMode() const;
+    /// Starts a playtest from the selected floor (floor 0 when none is selected).
+    void Play();
+    /// Back to editing, with the floor the playtest started from selected.
+    void StopPlaytest();
+    /// Playtest speed (1, 0.75 or 0.5): the song and the planets, pitch and all.
+    float playSpeed = 1.f;
+    /// Loads the document's song into the song clock when its file changed.
+    void ReloadSong();
+    void ShowSettings(SettingsTab tab);
+    SettingsTab settingsTab() const { return settingsTab_; }
+    Popup popup() const { return popup_; }
+    /// Leaves for the level select (a wipe from the right).
+    void ExitEditor();
+    /// The caption of a playtest: "artist - song", the song, or nothing.
+    std::string caption() const;
 
 private:
     void handleKeys();
@@ -113,6 +132,15 @@ private:
     void drawToolbar();
     void drawFilePanel();
     void drawNotifications();
+    void drawSettingsPanel(double dt);
+    void drawInspector(double dt);
+    void drawPropertyRow(size_t eventIndex, const PropertyInfo& info);
+    void drawEventBar();
+    void drawPopup();
+    void drawHelp();
+    void drawTapTempo();
+    void drawComposition();
+    void BrowseSong();
     void applyFloorEdit(const FloorEdit& edit);
     void saveTo(const std::string& path);
     float backAngleOfSelected() const;
@@ -135,6 +163,25 @@ private:
     double pulseStart_ = 0;
     int pulsedButton_ = -1;
     double pulsedAt_ = -1;
+    // Panels.
+    SettingsTab settingsTab_ = SettingsTab::Song;
+    float settingsSlide_ = 0, inspectorSlide_ = 1;
+    bool inspectorShown_ = true, permaHideInspector_ = false;
+    LevelEventType shownKind_ = LevelEventType::None;
+    std::map<int, std::string> fieldText_;
+    std::map<std::string, std::string> eventFieldText_;
+    int activeField_ = -1;
+    Popup popup_ = Popup::None;
+    bool showHelp_ = false;
+    // Playtest and song.
+    int playFrom_ = 0;
+    std::string songKey_;
+    // Tap tempo: the times of the last taps (unscaled seconds).
+    std::vector<double> taps_;
+    bool tapping_ = false;
+    // The mascot blinks on a hit until this time.
+    double blinkUntil_ = -1;
+    bool blinkRed_ = false;
 };
 
 }  // namespace Vorlo

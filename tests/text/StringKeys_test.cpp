@@ -112,6 +112,11 @@ TEST(ShippedStrings, OtherLanguagesAreTranslatedNotCopied) {
         {"4-X.title", {"Spanish", "Portuguese"}},
         {"5-4.title", {"Spanish", "Portuguese"}},
         {"6-X.title", {"Spanish", "Portuguese"}},
+        {"editor.dialog.ok", {"Portuguese", "Japanese"}},
+        {"editor.beatsPerMinute", {"Spanish"}},
+        {"editor.unit.bpm", {"Korean", "ChineseSimplified", "ChineseTraditional", "Portuguese", "Japanese"}},
+        {"editor.unit.ms", {"Korean", "Spanish", "Portuguese"}},
+        {"editor.unit.percent", {"Korean", "ChineseSimplified", "ChineseTraditional", "Spanish", "Portuguese", "Japanese"}},
     };
     StringTable t = shippedTable();
     for (const std::string& key : t.keys()) {

@@ -1,0 +1,133 @@
+// Playtests from the selected floor, the song of the level, and leaving the editor.
+#include "editor/scnEditor.h"
+
+#include "audio/AudioManager.h"
+#include "audio/KrAudioSource.h"
+#include "audio/KrEditorUtils.h"
+#include "core/GameConstants.h"
+#include "core/PlayEffects.h"
+#include "core/scrConductor.h"
+#include "core/scrController.h"
+#include "core/scrPlanet.h"
+#include "fx/scrCamera.h"
+#include "level/scrFloor.h"
+#include "level/scrLevelMaker.h"
+#include "menus/scrUIController.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/time.h"
+#include "text/KrString.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace Vorlo {
+
+std::string scnEditor::caption() const {
+    // Built from the level each time, so nothing is appended twice.
+    const LevelData& d = doc_.data();
+    if (d.song.empty()) return {};
+    if (d.artist.empty()) return d.song;
+    return d.artist + " - " + d.song;
+}
+
+void scnEditor::Play() {
+    scrController* c = controller();
+    scrConductor* cond = conductor();
+    scrLevelMaker* maker = lm();
+    if (!c || !cond || !maker || playMode() || PlayEffects::TransitionShowing()) return;
+    // Every playtest starts on a chain of its own, pick shapes and all.
+    RemakePath();
+    if (maker->listFloors.empty()) return;
+    const int start = selected_ >= 0 ? selected_ : 0;
+    playFrom_ = start;
+    ReloadSong();
+    c->caption = caption();
+
+    if (camera_) camera_->Rewind();
+    cond->Rewind();
+    for (scrPlanet* p : {c->redPlanet, c->bluePlanet})
+        if (p) p->Rewind();
+    if (c->redPlanet) c->redPlanet->gameObject().setPosition({0, 0});
+    if (c->bluePlanet) c->bluePlanet->gameObject().setPosition({1, 0});
+    c->RewindSetup();  // running: time scale 1, audio on
+
+    const scrFloor& floor = *maker->listFloors[size_t(start)];
+    c->isCW = !floor.isCCW;
+    c->speed = floor.speed;
+    c->chosenplanet = (floor.seqID % 2) ? c->bluePlanet : c->redPlanet;
+    const LevelData& d = doc_.data();
+    cond->bpm = d.bpm;
+    cond->addoffset = float(d.offset) * 0.001f;
+    if (cond->song) {
+        cond->song->setVolume(float(d.volume) * 0.01f);
+        // A slower playtest plays the song slower too, as a speed trial does.
+        cond->song->setPitch(playSpeed);
+    }
+    levelEditor.onHit = [this](bool redPivots) {
+        blinkRed_ = redPivots;
+        const scrConductor* k = conductor();
+        blinkUntil_ = engine::Time::unscaledTime + (k && k->bpm > 0 ? 60.0 / k->bpm * 0.5 : 0.25);
+    };
+    GCS::checkpointNum = start;
+    if (c->startHeld()) c->ReleaseStart();  // the first playtest of the scene
+    else c->Start_Rewind(start);
+    DeselectFloors();
+}
+
+void scnEditor::StopPlaytest() {
+    scrController* c = controller();
+    if (!c || !playMode()) return;
+    if (!c->paused) c->TogglePauseGame(false);
+    PlayEffects::SetGrayscale(*c, false);
+    PlayEffects::FadeFromBlack(*c, 0);
+    GCS::checkpointNum = 0;
+    // Fresh floors: no glow of the run is left on them.
+    RemakePath();
+    SelectFloor(playFrom_);
+}
+
+void scnEditor::ReloadSong() {
+    scrConductor* cond = conductor();
+    if (!cond || !cond->song) return;
+    const std::string& name = doc_.data().songFilename;
+    if (name.empty() || doc_.path().empty()) {
+        cond->song->setClip(nullptr);
+        songKey_.clear();
+        return;
+    }
+    const std::string path = KrEditorUtils::LevelSoundPath(name);
+    // The song is the same when its resolved file, size and time of change are.
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    const auto size = engine::files::size(path);
+    const auto changed = engine::files::modifiedTime(path);
+    const std::string key = fmt::format("{}|{}|{}", resolved.string(), size ? *size : 0,
+                                        changed ? changed->time_since_epoch().count() : 0);
+    if (key == songKey_ && cond->song->clip()) return;
+    songKey_ = key;
+    std::string error;
+    AudioManager* am = AudioManager::Instance();
+    engine::ClipPtr clip = am ? am->LoadExternalClipNow(path, error) : nullptr;
+    cond->song->setClip(clip);
+    if (!clip) {
+        // The level stays editable and plays on the audio clock alone.
+        engine::log::warningf("The song '{}' could not be loaded: {}", path, error);
+        notices_.Show(KrString::Get("editor.notification.songFailed"), EditorNotifications::Kind::Failure);
+        songKey_.clear();
+    }
+}
+
+void scnEditor::ExitEditor() {
+    if (playMode()) StopPlaytest();
+    engine::Time::timeScale = 1;
+    GCS::sceneToLoad = GCNS::sceneLevelSelect;
+    if (scrUIController* ui = scrUIController::instance()) ui->WipeToBlack(WipeDirection::StartsFromRight);
+    else engine::log::warning("No interface controller to leave the editor with");
+}
+
+}  // namespace Vorlo
