@@ -107,6 +107,8 @@ public:
     bool dirty() const { return state_ != savedState_; }
     /// The document as it is now counts as saved.
     void MarkSaved() { savedState_ = state_; }
+    /// The document as it is now differs from its file (a recovered autosave).
+    void MarkUnsaved() { savedState_ = 0; }
     /// A new, untouched document (the editor's start, New) that nobody edited.
     bool untouched() const { return untouched_; }
 

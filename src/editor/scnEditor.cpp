@@ -67,12 +67,16 @@ void scnEditor::start() {
     }
     RemakePath();
     if (camera_) camera_->ViewObjectInstant({0, 0}, false);
+    nextAutosave_ = engine::Time::unscaledTime + backupInterval;
+    if (engine::Host* host = engine::Host::current())
+        host->onCloseRequested = [this] { return OnCloseRequested(); };
     publishPresence();
 }
 
 void scnEditor::onDestroy() {
     if (instance_ == this) instance_ = nullptr;
     levelEditor = LevelEditorPresence{};
+    if (engine::Host* host = engine::Host::current()) host->onCloseRequested = nullptr;
     EditorAudioContext::current().levelPath.clear();
     ui_.reset();
     engine::Time::timeScale = 1;
@@ -107,7 +111,11 @@ void scnEditor::update() {
         ui_->beginFrame(*in, {float(size.x), float(size.y)}, host ? host->pixelScale() : 1.f, dt);
     }
     // The click or key that closed a file dialog is not read again.
-    if (!engine::FileDialogs::answeredThisFrame() && !engine::FileDialogs::isOpen()) {
+    if (question_) {
+        // A question takes every key and click until it is answered.
+        if (ui_) drawQuestion();
+        if (in) in->captureByInterface(true, true);
+    } else if (!engine::FileDialogs::answeredThisFrame() && !engine::FileDialogs::isOpen()) {
         if (ui_) drawPanels();
         if (in) {
             handleKeys();
@@ -128,6 +136,7 @@ void scnEditor::update() {
     const bool focused = !host || !host->window() || (SDL_GetWindowFlags(host->window()) & SDL_WINDOW_INPUT_FOCUS) ||
                          host->headless();
     notices_.Advance(dt, focused);
+    autosaveIfDue();
     if (ui_) ui_->endFrame();
     publishPresence();
 }

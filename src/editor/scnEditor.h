@@ -18,6 +18,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -54,6 +55,8 @@ public:
     static scnEditor* instance() { return instance_; }
     /// A level file to open when the editor starts (the command line's --editor FILE).
     static inline std::string fileToOpen;
+    /// Questions about unsaved changes asked in this process (counted for tests and logs).
+    static inline int unsavedQuestions = 0;
 
     // --- Tuning
     float scrollSpeed = 1.f;
@@ -117,8 +120,19 @@ public:
     void ShowSettings(SettingsTab tab);
     SettingsTab settingsTab() const { return settingsTab_; }
     Popup popup() const { return popup_; }
-    /// Leaves for the level select (a wipe from the right).
+    /// Leaves for the level select (a wipe from the right), asking first about
+    /// unsaved changes.
     void ExitEditor();
+    /// Runs `action` at once when nothing is unsaved; else asks Save, Discard or Cancel
+    /// first (Save runs it once the save worked).
+    void AskBeforeLosing(std::function<void()> action);
+    /// The window is closing: true lets it (nothing unsaved), else the question is asked.
+    bool OnCloseRequested();
+    /// A question is waiting for an answer (nothing else takes input meanwhile).
+    bool asking() const { return question_.has_value(); }
+    /// Where the periodic autosave of a level goes: beside it, or in the data folder
+    /// for a level never saved.
+    static std::string AutosavePathOf(const std::string& levelPath);
     /// The caption of a playtest: "artist - song", the song, or nothing.
     std::string caption() const;
 
@@ -141,8 +155,17 @@ private:
     void drawTapTempo();
     void drawComposition();
     void BrowseSong();
+    void drawQuestion();
+    void answerQuestion(size_t answer);
+    void autosaveIfDue();
+    void offerAutosaveOf(const std::string& levelPath);
+    void savedTo(const std::string& path);
+    void newLevelNow();
+    void openDialogNow();
+    void leaveNow();
     void applyFloorEdit(const FloorEdit& edit);
     void saveTo(const std::string& path);
+    void saveAsChecked(const std::string& path);
     float backAngleOfSelected() const;
 
     static inline scnEditor* instance_ = nullptr;
@@ -179,6 +202,16 @@ private:
     // Tap tempo: the times of the last taps (unscaled seconds).
     std::vector<double> taps_;
     bool tapping_ = false;
+    // A question with its answers (Return: enterAnswer, N: noAnswer, Escape: escapeAnswer).
+    struct Question {
+        std::string text;
+        std::vector<std::pair<std::string, std::function<void()>>> answers;
+        size_t enterAnswer = 0, escapeAnswer = 0;
+        int noAnswer = -1;
+    };
+    std::optional<Question> question_;
+    std::function<void()> afterSave_;
+    double nextAutosave_ = 0;
     // The mascot blinks on a hit until this time.
     double blinkUntil_ = -1;
     bool blinkRed_ = false;

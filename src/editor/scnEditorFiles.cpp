@@ -4,6 +4,7 @@
 #include "audio/KrEditorUtils.h"
 #include "level/LevelFile.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "progress/Persistence.h"
 #include "text/KrString.h"
@@ -39,6 +40,10 @@ std::string scnEditor::fileLabel() const {
 
 void scnEditor::NewLevel() {
     showFilePanel_ = false;
+    AskBeforeLosing([this] { newLevelNow(); });
+}
+
+void scnEditor::newLevelNow() {
     // A new document has no file: cancelling nothing, overwriting nothing. Its first
     // save asks where it goes.
     doc_.Reset(LevelData{}, std::string());
@@ -49,6 +54,10 @@ void scnEditor::NewLevel() {
 
 void scnEditor::OpenLevel() {
     showFilePanel_ = false;
+    AskBeforeLosing([this] { openDialogNow(); });
+}
+
+void scnEditor::openDialogNow() {
     engine::FileDialogRequest r;
     r.kind = engine::FileDialogRequest::Kind::Open;
     r.title = KrString::Get("editor.dialog.openFile");
@@ -74,6 +83,7 @@ bool scnEditor::OpenLevelFile(const std::string& path) {
     RemakePath();
     SelectFloor(0);
     notices_.Show(KrString::Get("editor.notification.levelLoaded"));
+    offerAutosaveOf(path);
     return true;
 }
 
@@ -91,13 +101,35 @@ void scnEditor::SaveLevelAs() {
     r.extensions = {"vorlo"};
     r.startFolder = Persistence::GetLastUsedFolder();
     r.defaultName = "level";
-    engine::FileDialogs::show(r, toEditor(this, [this](const std::string& answer) {
-        std::optional<std::string> path = KrEditorUtils::PathFromChosenFile(answer);
-        if (!path) return;
+    engine::FileDialogs::show(r, [this, editor = this](const engine::FileDialogResult& answer) {
+        if (scnEditor::instance() != editor) return;
+        std::optional<std::string> path;
+        if (answer && !answer->empty()) path = KrEditorUtils::PathFromChosenFile(*answer);
+        if (!path) {
+            afterSave_ = nullptr;  // cancelled: what was to follow the save does not happen
+            return;
+        }
         // A level is a .vorlo file; the backup names never are.
         if (fs::path(*path).extension() != ".vorlo") *path += ".vorlo";
-        saveTo(*path);
-    }));
+        saveAsChecked(*path);
+    });
+}
+
+void scnEditor::saveAsChecked(const std::string& path) {
+    // A new document nobody touched would wipe a real level: ask first.
+    LevelData there;
+    if (doc_.untouched() && engine::files::isFile(path) && ReadLevelFile(path, there).ok &&
+        (!there.levelEvents.empty() || CountFloors(there.pathData) > CountFloors(LevelData{}.pathData))) {
+        Question q;
+        q.text = KrString::Get("editor.dialog.replaceLevel");
+        q.answers.push_back({KrString::Get("editor.dialog.replace"), [this, path] { saveTo(path); }});
+        q.answers.push_back({KrString::Get("editor.dialog.cancel"), [this] { afterSave_ = nullptr; }});
+        q.enterAnswer = 0;
+        q.escapeAnswer = 1;
+        question_ = std::move(q);
+        return;
+    }
+    saveTo(path);
 }
 
 void scnEditor::saveTo(const std::string& path) {
@@ -106,11 +138,13 @@ void scnEditor::saveTo(const std::string& path) {
         // The document stays as it is, unsaved, and the old file untouched.
         engine::log::errorf("The level was not saved to '{}': {}", path, error);
         notices_.Show(KrString::Get("editor.notification.levelNotSaved"), EditorNotifications::Kind::Failure);
+        afterSave_ = nullptr;
         return;
     }
     rememberFolderOf(path);
     engine::log::infof("Level saved to '{}'", path);
     notices_.Show(KrString::Get("editor.notification.levelSaved"));
+    savedTo(path);
 }
 
 }  // namespace Vorlo

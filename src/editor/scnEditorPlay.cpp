@@ -40,8 +40,10 @@ void scnEditor::Play() {
     scrConductor* cond = conductor();
     scrLevelMaker* maker = lm();
     if (!c || !cond || !maker || playMode() || PlayEffects::TransitionShowing()) return;
-    // Every playtest starts on a chain of its own, pick shapes and all.
-    RemakePath();
+    // The chain is the document's (every edit rebuilt it, pick shapes and all). It is
+    // not rebuilt here: the planets find their first floor by a point query, which
+    // would still find the old floors, freed only at the frame's end.
+    if (builtChain_ != doc_.chainVersion()) return;
     if (maker->listFloors.empty()) return;
     const int start = selected_ >= 0 ? selected_ : 0;
     playFrom_ = start;
@@ -82,7 +84,11 @@ void scnEditor::Play() {
 void scnEditor::StopPlaytest() {
     scrController* c = controller();
     if (!c || !playMode()) return;
-    if (!c->paused) c->TogglePauseGame(false);
+    // Not through the pause toggle, which waits out a fade: the run stops now, before
+    // its floors are rebuilt under it.
+    c->paused = true;
+    c->setAudioPaused(true);
+    engine::Time::timeScale = 0;
     PlayEffects::SetGrayscale(*c, false);
     PlayEffects::FadeFromBlack(*c, 0);
     GCS::checkpointNum = 0;
@@ -124,6 +130,10 @@ void scnEditor::ReloadSong() {
 
 void scnEditor::ExitEditor() {
     if (playMode()) StopPlaytest();
+    AskBeforeLosing([this] { leaveNow(); });
+}
+
+void scnEditor::leaveNow() {
     engine::Time::timeScale = 1;
     GCS::sceneToLoad = GCNS::sceneLevelSelect;
     if (scrUIController* ui = scrUIController::instance()) ui->WipeToBlack(WipeDirection::StartsFromRight);

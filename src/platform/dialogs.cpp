@@ -115,6 +115,8 @@ void FileDialogs::clearScripted() {
     s.scripted = false;
     s.answers.clear();
     s.requests.clear();
+    // The frame count starts again with the next run: an old answer's frame is not its.
+    s.answeredOnce = false;
 }
 
 const std::vector<FileDialogRequest>& FileDialogs::scriptedRequests() { return state().requests; }

@@ -235,7 +235,7 @@ bool Host::screenshot(const std::string& path) {
 
 void Host::deliver(const SDL_Event& e, double stamp, Input& input, Engine& engine) {
     if (eventHook) eventHook(e);
-    if (e.type == SDL_QUIT) closeRequested_ = true;
+    if (e.type == SDL_QUIT) closeRequested_ = !onCloseRequested || onCloseRequested();
     if (gamepads_) gamepads_->handleEvent(e);
     if (e.type == SDL_WINDOWEVENT) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {

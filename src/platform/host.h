@@ -114,6 +114,9 @@ public:
     std::function<void(double now)> beforeFrame;
     /// Sees every SDL event before the input state does (the editor's UI uses it).
     std::function<void(const SDL_Event&)> eventHook;
+    /// The window's close button (or the system asked the program to quit): return
+    /// false to keep running (the editor asks about unsaved changes first). Unset: close.
+    std::function<bool()> onCloseRequested;
     /// Focus lost (false) or regained (true).
     std::function<void(bool focused)> onFocusChanged;
     /// The player switched full screen with F11 or Alt+Enter (the new mode).

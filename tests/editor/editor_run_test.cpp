@@ -3,6 +3,7 @@
 // byte and checked as `vorlo check` checks it.
 #include "editor_fixture.h"
 
+#include "editor/scnEditor.h"
 #include "level/LevelFile.h"
 
 #include <nlohmann/json.hpp>
@@ -130,4 +131,57 @@ TEST_F(EditorRunTest, AClickTakenByAPanelIsNotSeenByThePlayArea) {
         "17 key Ctrl+Shift+S\n";
     ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {"out.vorlo"}, 20), 0);
     EXPECT_EQ(readLevel(dir / "out.vorlo").pathData, "RRURRRRRR");
+}
+
+// Whatever would drop the level asks first when it has unsaved changes, and only then;
+// cancelling keeps everything as it was.
+TEST_F(EditorRunTest, NothingUnsavedIsLostWithoutAQuestion) {
+    writeFile(dir / "level.vorlo", kEightFloors);
+    std::string other = kEightFloors;
+    other.replace(other.find("RRRRRRRR"), 8, "RU");
+    writeFile(dir / "other.vorlo", other);
+    struct Case {
+        const char* action;
+        const char* script;  // at frame 10
+    } actions[] = {
+        {"New", "10 key Ctrl+N\n"},
+        {"Open", "10 key Ctrl+O\n"},
+        {"Exit", "10 click 800 33\n"},  // the toolbar's exit button
+        {"close window", "10 close\n"},
+    };
+    for (const Case& c : actions)
+        for (bool dirty : {false, true}) {
+            SCOPED_TRACE(std::string(c.action) + (dirty ? " with unsaved changes" : " with nothing unsaved"));
+            fs::remove(dir / "out.vorlo");
+            const int before = Vorlo::scnEditor::unsavedQuestions;
+            std::string script = dirty ? "5 key Ctrl+Right\n6 key W\n" : "";
+            script += c.script;
+            script += "14 key Escape\n";  // cancels the question, if there is one
+            script += "18 key Ctrl+Shift+S\n";
+            const bool opens = std::string(c.action) == "Open" && !dirty;
+            std::vector<std::string> answers = opens ? std::vector<std::string>{"other.vorlo", "out.vorlo"}
+                                                     : std::vector<std::string>{"out.vorlo"};
+            ASSERT_EQ(edit((dir / "level.vorlo").string(), script, answers, 24), 0);
+            EXPECT_EQ(Vorlo::scnEditor::unsavedQuestions - before, dirty ? 1 : 0);
+            if (dirty) {
+                // Cancelled: still editing the same level, edit and all.
+                ASSERT_TRUE(fs::exists(dir / "out.vorlo"));
+                EXPECT_EQ(readLevel(dir / "out.vorlo").pathData, "RRRRRRRRU");
+            }
+        }
+    EXPECT_EQ(readFile(dir / "level.vorlo"), kEightFloors) << "nothing was written over the level";
+}
+
+TEST_F(EditorRunTest, APlaytestFromAFloorReturnsToThatFloorOnEscape) {
+    std::string level = kEightFloors;
+    level.replace(level.find("RRRRRRRR"), 8, "RRRRRRRRRRRRRR");
+    writeFile(dir / "level.vorlo", level);
+    std::string script = "5 key R\n";
+    for (int k = 0; k < 10; ++k) script += std::to_string(6 + k) + " key Right\n";
+    script += "20 key P\n"      // from floor 10
+              "80 key Escape\n" // back to editing, floor 10 selected
+              "84 key W\n"
+              "88 key Ctrl+Shift+S\n";
+    ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {"out.vorlo"}, 92), 0);
+    EXPECT_EQ(readLevel(dir / "out.vorlo").pathData, "RRRRRRRRRRURRRR");
 }
