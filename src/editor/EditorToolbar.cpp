@@ -2,8 +2,8 @@
 // settings, exit), the popup before importing a song, the help overlay and tap tempo.
 #include "editor/scnEditor.h"
 
-#include "core/GameConstants.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "base/KrConstants.h"
 #include "editor/ImGuiLayer.h"
 #include "editor/TapTempo.h"
 #include "platform/input.h"

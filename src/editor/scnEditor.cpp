@@ -1,7 +1,7 @@
 #include "editor/scnEditor.h"
 
 #include "audio/KrEditorUtils.h"
-#include "core/GameConstants.h"
+#include "base/GameConstants.h"
 #include "core/scrController.h"
 #include "editor/ImGuiLayer.h"
 #include "editor/TapTempo.h"

@@ -4,8 +4,8 @@
 #include "audio/AudioManager.h"
 #include "audio/KrAudioSource.h"
 #include "audio/KrEditorUtils.h"
-#include "core/GameConstants.h"
-#include "core/PlayEffects.h"
+#include "base/GameConstants.h"
+#include "fx/PlayLook.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "core/scrPlanet.h"
@@ -27,6 +27,15 @@ namespace fs = std::filesystem;
 
 namespace Vorlo {
 
+namespace {
+
+bool transitionShowing() {
+    scrUIController* ui = scrUIController::instance();
+    return ui && ui->transitionShowing();
+}
+
+}  // namespace
+
 std::string scnEditor::caption() const {
     // Built from the level each time, so nothing is appended twice.
     const LevelData& d = doc_.data();
@@ -39,7 +48,7 @@ void scnEditor::Play() {
     scrController* c = controller();
     scrConductor* cond = conductor();
     scrLevelMaker* maker = lm();
-    if (!c || !cond || !maker || playMode() || PlayEffects::TransitionShowing()) return;
+    if (!c || !cond || !maker || playMode() || transitionShowing()) return;
     // The chain is the document's (every edit rebuilt it, pick shapes and all). It is
     // not rebuilt here: the planets find their first floor by a point query, which
     // would still find the old floors, freed only at the frame's end.
@@ -89,8 +98,8 @@ void scnEditor::StopPlaytest() {
     c->paused = true;
     c->setAudioPaused(true);
     engine::Time::timeScale = 0;
-    PlayEffects::SetGrayscale(*c, false);
-    PlayEffects::FadeFromBlack(*c, 0);
+    PlayLook::SetGrayscale(false);
+    if (scrUIController* ui = scrUIController::instance()) ui->FadeFromBlack(0);
     GCS::checkpointNum = 0;
     // Fresh floors: no glow of the run is left on them.
     RemakePath();

@@ -2,9 +2,9 @@
 // script and answered file dialogs, in a folder of their own.
 #pragma once
 
-#include "core/GameConstants.h"
-#include "core/GameMain.h"
-#include "core/KrConstants.h"
+#include "base/GameConstants.h"
+#include "game/GameMain.h"
+#include "base/KrConstants.h"
 #include "editor/EditorDocument.h"
 #include "platform/input_script.h"
 #include "platform/log.h"
