@@ -131,6 +131,51 @@ FloorEdit EditorDocument::DeletePrecedingFloors(int s) {
     return {true, 1};
 }
 
+FloorEdit EditorDocument::DeleteFloors(int first, int last) {
+    if (first < 1 || last < first || last >= floorCount()) return {};
+    if (first == last) return DeleteFloor(first);
+    const size_t from = charOfFloor(first), to = endOfFloor(last);
+    const int gone = last - first + 1;
+    edit([&](LevelData& d) {
+        std::erase_if(d.levelEvents, [&](const LevelEvent& e) { return e.floor >= first && e.floor <= last; });
+        for (LevelEvent& e : d.levelEvents)
+            if (e.floor > last) e.floor -= gone;
+        d.pathData.erase(from, to - from);
+        return true;
+    });
+    return {true, first - 1};
+}
+
+FloorClip EditorDocument::CopyFloors(int first, int last) const {
+    FloorClip clip;
+    if (first < 1 || last < first || last >= floorCount()) return clip;
+    const size_t from = charOfFloor(first), to = endOfFloor(last);
+    clip.path = data_.pathData.substr(from, to - from);
+    clip.floors = last - first + 1;
+    for (const LevelEvent& e : data_.levelEvents)
+        if (e.floor >= first && e.floor <= last) {
+            clip.events.push_back(e);
+            clip.events.back().floor -= first;
+        }
+    return clip;
+}
+
+FloorEdit EditorDocument::PasteFloors(int s, const FloorClip& clip) {
+    if (clip.empty() || s < 0 || s >= floorCount()) return {};
+    const size_t at = endOfFloor(s);
+    edit([&](LevelData& d) {
+        for (LevelEvent& e : d.levelEvents)
+            if (e.floor > s) e.floor += clip.floors;
+        d.pathData.insert(at, clip.path);
+        for (LevelEvent e : clip.events) {
+            e.floor += s + 1;
+            d.levelEvents.push_back(std::move(e));
+        }
+        return true;
+    });
+    return {true, s + clip.floors};
+}
+
 bool EditorDocument::AddEvent(int floor, LevelEventType kind) {
     if (floor <= 0 || floor >= floorCount() || kind == LevelEventType::None) return false;
     for (const LevelEvent& e : data_.levelEvents)

@@ -26,6 +26,15 @@
 
 namespace Vorlo {
 
+/// A run of floors with their events, as copied (events on floors counted from 0, the
+/// run's first floor).
+struct FloorClip {
+    std::string path;
+    std::vector<LevelEvent> events;
+    int floors = 0;
+    bool empty() const { return floors == 0; }
+};
+
 /// What a floor edit did: whether the document changed and the floor to select now
 /// (−1: keep the selection).
 struct FloorEdit {
@@ -70,6 +79,13 @@ public:
     FloorEdit DeleteSubsequentFloors(int s);
     /// Deletes floors 1 to s − 1; s becomes floor 1.
     FloorEdit DeletePrecedingFloors(int s);
+    /// Deletes floors first … last (1 ≤ first ≤ last), their events with them.
+    FloorEdit DeleteFloors(int first, int last);
+    /// Floors first … last (first ≥ 1) and their events.
+    FloorClip CopyFloors(int first, int last) const;
+    /// Puts a copied run after floor s; later floors and events move on. Selects the
+    /// run's last floor.
+    FloorEdit PasteFloors(int s, const FloorClip& clip);
     /// Adds an event of `kind` with its defaults to `floor` unless the floor already has
     /// one of that kind (never on floor 0). True when added.
     bool AddEvent(int floor, LevelEventType kind);

@@ -77,7 +77,7 @@ void scnEditor::drawSettingsPanel(double dt) {
     const ImGuiIO& io = ImGui::GetIO();
     const float hidden = slide(settingsSlide_, settingsTab_ != SettingsTab::None, dt);
     const float x = -kSettingsWidth * hidden;
-    const float top = 64, height = std::min(420.f, io.DisplaySize.y - 160);
+    const float top = showFilePanel_ ? filePanelBottom_ + 8 : 64, height = std::min(420.f, io.DisplaySize.y - top - 96);
     // The two tabs stand at the panel's right edge, so they stay when it slides away.
     ImGui::SetNextWindowPos(ImVec2(x + kSettingsWidth, top));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 4));

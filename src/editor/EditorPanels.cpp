@@ -93,6 +93,7 @@ void scnEditor::drawFilePanel() {
         if (fileButton(KrString::Get("editor.save"), KrInput::KeyComboToString(true, false, SDLK_s), width)) SaveLevel();
         if (fileButton(KrString::Get("editor.saveAs"), KrInput::KeyComboToString(true, true, SDLK_s), width)) SaveLevelAs();
     }
+    filePanelBottom_ = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
     ImGui::End();
 }
 
@@ -103,7 +104,7 @@ void scnEditor::drawNotifications() {
     const ImGuiIO& io = ImGui::GetIO();
     // The label's x runs −135 → 165 → −135 in a 1280-point-wide frame; its centre.
     const float x = notices_.x() * io.DisplaySize.x / 1280.f;
-    ImGui::SetNextWindowPos(ImVec2(x, io.DisplaySize.y - 70), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(ImVec2(x, io.DisplaySize.y - 110), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     const bool failure = notices_.kind() == EditorNotifications::Kind::Failure;
     ImGui::PushStyleColor(ImGuiCol_WindowBg, failure ? ImVec4(0.45f, 0.12f, 0.1f, 0.95f) : ImVec4(0.1f, 0.11f, 0.24f, 0.95f));
     ImGui::PushStyleColor(ImGuiCol_Border, failure ? ImVec4(1, 0.6f, 0.42f, 0.8f) : ImVec4(0.95f, 0.76f, 0.3f, 0.8f));

@@ -15,6 +15,7 @@
 #include "platform/physics2d.h"
 #include "platform/render/camera.h"
 #include "platform/time.h"
+#include "text/KrString.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,8 +171,9 @@ void scnEditor::handleKeys() {
             if (in->getKeyDown(SDLK_p)) return Play();
             if (in->getKeyDown(SDLK_r)) SelectFloor(0);
             if (selected_ >= 0) {
-                if (in->getKeyDown(SDLK_LEFT) && selected_ > 0) SelectFloor(selected_ - 1);
-                if (in->getKeyDown(SDLK_RIGHT) && selected_ + 1 < doc_.floorCount()) SelectFloor(selected_ + 1);
+                const bool shift = in->getKey(SDLK_LSHIFT) || in->getKey(SDLK_RSHIFT);
+                if (in->getKeyDown(SDLK_LEFT) && selected_ > 0) SelectFloor(selected_ - 1, shift);
+                if (in->getKeyDown(SDLK_RIGHT) && selected_ + 1 < doc_.floorCount()) SelectFloor(selected_ + 1, shift);
                 if (in->getKeyDown(SDLK_BACKSPACE)) DeleteSelected();
                 if (in->getKeyDown(SDLK_DELETE)) DeleteAfterSelected();
                 if (in->getKeyDown(SDLK_1)) AddEventAtSelected(LevelEventType::SetSpeed);
@@ -195,6 +197,9 @@ void scnEditor::handleKeys() {
         if (combo(false, SDLK_DELETE)) applyFloorEdit(doc_.DeleteSubsequentFloors(selected_));
         if (combo(false, SDLK_BACKSPACE)) applyFloorEdit(doc_.DeletePrecedingFloors(selected_));
     }
+    if (combo(false, SDLK_c)) Copy();
+    if (combo(false, SDLK_x)) Cut();
+    if (combo(false, SDLK_v)) Paste();
     if (combo(false, SDLK_LEFT)) SelectFloor(0);
     if (combo(false, SDLK_RIGHT)) SelectFloor(doc_.floorCount() - 1);
 }
@@ -230,7 +235,8 @@ void scnEditor::handlePointer() {
             engine::GameObject* hit = engine::physics2d::overlapPoint(scene(), world, "Floor");
             scrFloor* floor = hit ? hit->getComponent<scrFloor>() : nullptr;
             if (!floor && hit && hit->parent()) floor = hit->parent()->getComponent<scrFloor>();
-            if (floor) SelectFloor(floor->seqID);
+            const bool shift = in->getKey(SDLK_LSHIFT) || in->getKey(SDLK_RSHIFT);
+            if (floor) SelectFloor(floor->seqID, shift && selected_ >= 0);
             else DeselectFloors();
         }
         pressedOnPlayArea_ = dragging_ = false;
@@ -259,6 +265,7 @@ void scnEditor::RemakePath() {
     ++rebuilds_;
     if (selected_ >= int(maker->listFloors.size())) selected_ = int(maker->listFloors.size()) - 1;
     lastSelected_ = -2;  // the new floors show the selection again
+    tintedFirst_ = tintedLast_ = -1;
 }
 
 // ================================================================== selection
@@ -269,9 +276,11 @@ scrFloor* scnEditor::floorAt(int k) const {
     return maker->listFloors[size_t(k)];
 }
 
-void scnEditor::SelectFloor(int floor) {
+void scnEditor::SelectFloor(int floor, bool extend) {
     scrFloor* f = floorAt(floor);
     if (!f) return;
+    if (!extend) anchor_ = -1;
+    else if (anchor_ < 0) anchor_ = selected_;
     selected_ = floor;
     // The camera follows a selection that went far from the middle.
     if (camera_) {
@@ -280,9 +289,51 @@ void scnEditor::SelectFloor(int floor) {
     }
 }
 
-void scnEditor::DeselectFloors() { selected_ = -1; }
+void scnEditor::DeselectFloors() {
+    selected_ = -1;
+    anchor_ = -1;
+}
+
+int scnEditor::rangeFirst() const {
+    if (selected_ < 0) return -1;
+    return anchor_ >= 0 ? std::min(anchor_, selected_) : selected_;
+}
+
+int scnEditor::rangeLast() const {
+    if (selected_ < 0) return -1;
+    return anchor_ >= 0 ? std::max(anchor_, selected_) : selected_;
+}
+
+void scnEditor::Copy() {
+    // Floor 0 is the start and is never copied.
+    const int first = std::max(1, rangeFirst()), last = rangeLast();
+    if (last < first) return;
+    clipboard_ = doc_.CopyFloors(first, last);
+    if (!clipboard_.empty()) notices_.Show(KrString::Get("editor.notification.copied"));
+}
+
+void scnEditor::Cut() {
+    const int first = std::max(1, rangeFirst()), last = rangeLast();
+    if (last < first) return;
+    clipboard_ = doc_.CopyFloors(first, last);
+    applyFloorEdit(doc_.DeleteFloors(first, last));
+}
+
+void scnEditor::Paste() {
+    if (selected_ < 0 || clipboard_.empty()) return;
+    applyFloorEdit(doc_.PasteFloors(rangeLast(), clipboard_));
+}
 
 void scnEditor::updateSelectionLook() {
+    // The floors of a range stand out; the selected one pulses.
+    if ((anchor_ >= 0 ? rangeFirst() : -1) != tintedFirst_ || (anchor_ >= 0 ? rangeLast() : -1) != tintedLast_) {
+        for (int k = std::max(0, tintedFirst_); k <= tintedLast_; ++k)
+            if (scrFloor* old = floorAt(k)) old->SetTileColor(engine::Color::white());
+        tintedFirst_ = anchor_ >= 0 ? rangeFirst() : -1;
+        tintedLast_ = anchor_ >= 0 ? rangeLast() : -1;
+        for (int k = std::max(0, tintedFirst_); k <= tintedLast_; ++k)
+            if (scrFloor* in = floorAt(k)) in->SetTileColor(engine::Color::lerp(engine::Color::white(), selectedColor1, 0.55f));
+    }
     scrFloor* f = floorAt(selected_);
     if (!f) return;
     // A pulse there and back each second (in-out sine).

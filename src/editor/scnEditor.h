@@ -81,7 +81,17 @@ public:
 
     // --- Selection (floor numbers; −1: none)
     int selectedFloor() const { return selected_; }
-    void SelectFloor(int floor);
+    /// Selects a floor; with `extend`, the range from the floor selected before (or the
+    /// range's other end) to it.
+    void SelectFloor(int floor, bool extend = false);
+    /// The selected run of floors (first ≤ last; one floor without a range; −1 none).
+    int rangeFirst() const;
+    int rangeLast() const;
+    /// Copy, cut and paste of a run of floors with their events (the editor's own
+    /// buffer: it needs no system clipboard).
+    void Copy();
+    void Cut();
+    void Paste();
     void DeselectFloors();
     scrFloor* floorAt(int k) const;
 
@@ -179,6 +189,7 @@ private:
     int selected_ = -1;
     int lastSelected_ = -1;
     bool showFilePanel_ = false;
+    float filePanelBottom_ = 56;
     // Pointer over the play area.
     bool pressedOnPlayArea_ = false;
     bool dragging_ = false;
@@ -202,6 +213,9 @@ private:
     // Tap tempo: the times of the last taps (unscaled seconds).
     std::vector<double> taps_;
     bool tapping_ = false;
+    int anchor_ = -1;  ///< the range's other end (−1: no range)
+    int tintedFirst_ = -1, tintedLast_ = -1;
+    FloorClip clipboard_;
     // A question with its answers (Return: enterAnswer, N: noAnswer, Escape: escapeAnswer).
     struct Question {
         std::string text;

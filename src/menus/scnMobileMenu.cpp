@@ -230,6 +230,13 @@ void scnMobileMenu::update() {
         if (KrInput::upPress()) Move(-1, 0);
         if (KrInput::downPress()) Move(1, 0);
         if (in->getKeyDown(SDLK_TAB)) SetMode(Mode((int(mode_) + 1) % 3));
+        if (in->getKeyDown(SDLK_e) && !entered_) {
+            // The level editor, through the wipe as every scene change.
+            entered_ = true;
+            GCS::practiceMode = false;
+            LevelFlow::Go(LevelFlow::Choose(PortalDestination::EditorScene, LevelFlowState{}));
+            return;
+        }
         if (KrInput::confirmPressed()) EnterSelected();
         if (!entered_) pointer();
     }

@@ -112,6 +112,28 @@ TEST(EditorDocument, ARunOfFloorsDeletedAtOnceIsOneStep) {
     EXPECT_FALSE(doc.canRedo());
 }
 
+TEST(EditorDocument, ARunOfFloorsIsCopiedCutAndPastedWithItsEvents) {
+    EditorDocument doc = docWith("RUSLDR", {{2, LevelEventType::Twirl}, {3, LevelEventType::SetSpeed}, {5, LevelEventType::Twirl}});
+    // Floors 2 and 3: "US" (U with its speed mark) and "L", their twirl and speed change.
+    Vorlo::FloorClip clip = doc.CopyFloors(2, 3);
+    EXPECT_EQ(clip.path, "USL");
+    EXPECT_EQ(clip.floors, 2);
+    // Pasted after floor 4: floors 5 and 6 are the copy, the old floor 5 moves to 7.
+    Vorlo::FloorEdit paste = doc.PasteFloors(4, clip);
+    EXPECT_EQ(paste.select, 6);
+    EXPECT_EQ(doc.data().pathData, "RUSLDUSLR");
+    EXPECT_EQ(floorsOf(doc, LevelEventType::Twirl), (std::vector<int>{2, 7, 5}));
+    EXPECT_EQ(floorsOf(doc, LevelEventType::SetSpeed), (std::vector<int>{3, 6}));
+    // Cutting the run again is one step that undo takes back whole.
+    const std::string pasted = doc.data().Encode();
+    EXPECT_EQ(doc.DeleteFloors(5, 6).select, 4);
+    EXPECT_EQ(doc.data().pathData, "RUSLDR");
+    EXPECT_EQ(floorsOf(doc, LevelEventType::Twirl), (std::vector<int>{2, 5}));
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.data().Encode(), pasted);
+    EXPECT_TRUE(doc.CopyFloors(0, 2).empty()) << "floor 0 is the start, never copied";
+}
+
 TEST(EditorDocument, EventsAreAddedOncePerKindAndNeverOnFloorZero) {
     EditorDocument doc = docWith("RRRR");
     EXPECT_TRUE(doc.AddEvent(2, LevelEventType::SetSpeed));

@@ -185,3 +185,17 @@ TEST_F(EditorRunTest, APlaytestFromAFloorReturnsToThatFloorOnEscape) {
     ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {"out.vorlo"}, 92), 0);
     EXPECT_EQ(readLevel(dir / "out.vorlo").pathData, "RRRRRRRRRRURRRR");
 }
+
+TEST_F(EditorRunTest, TheLevelSelectOpensTheEditorWithE) {
+    // The splash, the level select, E: the editor, which saves a new level.
+    GameOptions o;
+    engine::InputScript s = engine::parseInputScript("30 key Space\n200 key E\n300 key Ctrl+Shift+S\n", "script.txt");
+    ASSERT_TRUE(s.ok) << s.error;
+    o.headless = true;
+    o.frames = 320;
+    o.inputScript = s.events;
+    o.dialogAnswers.push_back((dir / "new.vorlo").string());
+    ASSERT_EQ(runGame(o), 0);
+    ASSERT_TRUE(fs::exists(dir / "new.vorlo"));
+    EXPECT_EQ(readLevel(dir / "new.vorlo").pathData, Vorlo::LevelData{}.pathData);
+}
