@@ -2,7 +2,8 @@
 // passes `vorlo check`; played headless with presses at the times `vorlo floors` prints
 // it is won with every press Perfect at speeds 1, 0.5 and 1.5; its floors fall on its
 // song's grid (exactly against the composer's beats, within 2.5 ms of the kicks in the
-// rendered audio); no two floors overlap; and the music goes on past the last floor.
+// rendered audio); no two floors overlap; the music goes on past the last floor; and its
+// song is about as loud as the others.
 // A new level file is covered without touching this file.
 #include "content_fixture.h"
 
@@ -181,6 +182,21 @@ TEST_P(Level, TheMusicGoesOnPastTheLastFloor) {
     const size_t from = size_t((last + 0.5) * song.sampleRate), to = size_t((last + 1.5) * song.sampleRate);
     for (const auto& ch : song.channels) after.channels.emplace_back(ch.begin() + long(from), ch.begin() + long(to));
     EXPECT_GT(tools::measureLevels(after).rmsDb(), -40) << "silence after the last floor";
+}
+
+// The songs play one after another: each as loud as the first level's within 2 dB (RMS of
+// the levelled render), its peaks under -1 dBFS.
+TEST_P(Level, ItsSongIsAsLoudAsTheFirstLevels) {
+    LevelWithSong level;
+    std::string skip;
+    if (!LoadLevel(GetParam(), level, skip)) GTEST_SKIP() << skip;
+    if (level.song.is_null()) GTEST_SKIP() << "a silent level";
+    auto levels = [](const std::string& song) {
+        return tools::measureLevels(tools::readAudio(fs::path(VORLO_SONGS_WORK_DIR) / (song + ".wav")));
+    };
+    const tools::LevelStats first = levels("1-1"), mine = levels(level.scene.song);
+    EXPECT_NEAR(mine.rmsDb(), first.rmsDb(), 2.0) << "RMS against the song of 1-1";
+    EXPECT_LT(mine.peakDb(), -1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, Level, ::testing::ValuesIn(LevelNames()), LevelTestName);

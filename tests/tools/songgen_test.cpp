@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <tuple>
 
 using namespace tools::song;
 using Json = nlohmann::json;
@@ -97,6 +98,12 @@ TEST(SongSpec, RejectsBadDescriptionsNamingTheField) {
         {"/instruments", Json{{"lead", "theremin"}}, "instruments.lead"},
         {"/instruments", Json{{"tuba", "flute"}}, "instruments.tuba"},
         {"/instruments", Json{{"bass", 128}}, "instruments.bass"},
+        {"/groove", "disco", "groove"},
+        {"/mix", Json{{"drums", 200}}, "mix.drums"},
+        {"/mix", Json{{"tuba", 60}}, "mix.tuba"},
+        {"/mix", 80, "mix"},
+        {"/limitDb", 7, "limitDb"},
+        {"/limitDb", 30, "limitDb"},
     };
     for (const auto& c : cases) {
         Json song = baseSong();
@@ -282,4 +289,77 @@ TEST(Composer, SwingMovesOffBeatsToTheLastThirdAndKeepsTheBeats) {
         return std::count_if(q.events.begin(), q.events.end(), [](const Event& e) { return e.status == 0x99; });
     };
     EXPECT_EQ(drumNotes(p), drumNotes(straight));
+}
+
+namespace {
+
+// Channel volumes (controller 7) set at the start, by channel.
+std::map<int, int> channelVolumes(const Parsed& p) {
+    std::map<int, int> v;
+    for (const auto& e : p.events)
+        if ((e.status & 0xF0) == 0xB0 && e.a == 7 && e.tick == 0) v[e.status & 15] = e.b;
+    return v;
+}
+
+Json funkSong() {
+    Json j = baseSong();
+    j["groove"] = "funk";
+    return j;
+}
+
+}  // namespace
+
+TEST(Composer, MixSetsTheVolumesOfThePartsItNamesAndLeavesTheOthers) {
+    Json j = baseSong();
+    Parsed plain = parse(midiFileBytes(kTicksPerBeat, compose(parseSong("t", j)).tracks));
+    j["mix"] = {{"drums", 70}, {"bass", 115}};
+    Parsed mixed = parse(midiFileBytes(kTicksPerBeat, compose(parseSong("t", j)).tracks));
+    std::map<int, int> before = channelVolumes(plain), after = channelVolumes(mixed);
+    EXPECT_EQ(after[kDrums], 70);
+    EXPECT_EQ(after[kBass], 115);
+    for (int ch : {int(kLead), int(kComp), int(kPad)}) EXPECT_EQ(after[ch], before[ch]) << "channel " << ch;
+    // Only the volumes differ: the notes are the same.
+    auto notes = [](const Parsed& p) {
+        std::vector<std::tuple<uint32_t, int, int, int>> n;
+        for (const auto& e : p.events)
+            if ((e.status & 0xF0) == 0x90) n.emplace_back(e.tick, e.status, e.a, e.b);
+        return n;
+    };
+    EXPECT_EQ(notes(plain), notes(mixed));
+}
+
+TEST(Composer, FunkGrooveSyncopatesBassAndCompAndKeepsTheKickOnTheBarsBeats) {
+    SongSpec plainSpec = parseSong("t", baseSong()), funkSpec = parseSong("t", funkSong());
+    Composition plain = compose(plainSpec), funk = compose(funkSpec);
+    Parsed p = parse(midiFileBytes(kTicksPerBeat, plain.tracks)), f = parse(midiFileBytes(kTicksPerBeat, funk.tracks));
+    constexpr uint32_t sixteenth = kTicksPerBeat / 4;
+    const uint32_t beat0 = uint32_t(funkSpec.countInBeats * kTicksPerBeat);
+    // Share of a channel's note-ons that fall on the sixteenths between the eighths.
+    auto offSixteenths = [&](const Parsed& x, int channel) {
+        int on = 0, off = 0;
+        for (const auto& e : x.events)
+            if (e.status == (0x90 | channel) && e.b > 0) {
+                ++on;
+                off += (e.tick - beat0) % (2 * sixteenth) == sixteenth;
+            }
+        return on ? double(off) / on : 0.0;
+    };
+    EXPECT_EQ(offSixteenths(p, kBass), 0.0);
+    EXPECT_GT(offSixteenths(f, kBass), 0.15);
+    EXPECT_GT(offSixteenths(f, kComp), 0.2);
+
+    // The kick still marks the one and the middle of every bar of the funk sections (the
+    // beats a level's floors lean on), and pushes ahead only on sixteenths in between.
+    std::vector<double> kicks = funk.plan.kicks;
+    for (const auto& sec : funk.plan.sections) {
+        if (sec.energy < 2) continue;
+        for (int bar = 0; bar < sec.bars; ++bar)
+            for (int beat : {0, 2}) {
+                double at = sec.startBeat + bar * 4 + beat;
+                EXPECT_TRUE(std::binary_search(kicks.begin(), kicks.end(), at)) << "no kick on beat " << at;
+            }
+    }
+    for (double k : kicks) EXPECT_DOUBLE_EQ(k * 4, std::round(k * 4)) << k;
+    EXPECT_TRUE(std::is_sorted(kicks.begin(), kicks.end()));
+    EXPECT_GT(kicks.size(), plain.plan.kicks.size()) << "the pushes add kicks";
 }

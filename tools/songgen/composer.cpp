@@ -110,10 +110,12 @@ Composition compose(const SongSpec& spec) {
     out.plan.beats = spec.totalBars() * spec.beatsPerBar;
 
     const Instruments& in = spec.instruments;
+    const Mix& mix = spec.mix;
+    auto volume = [](int set, int fallback) { return set >= 0 ? set : fallback; };
     const PartSetup parts[] = {
-        {kLead, in.lead, 100, 72, 50, 20, "lead"}, {kComp, in.comp, 78, 48, 40, 10, "comp"},
-        {kPad, in.pad, 66, 64, 75, 40, "pad"},     {kBass, in.bass, 100, 64, 12, 0, "bass"},
-        {kArp, in.arp, 58, 88, 60, 20, "arp"},     {kDrums, 0, 100, 64, 28, 0, "drums"},
+        {kLead, in.lead, volume(mix.lead, 100), 72, 50, 20, "lead"}, {kComp, in.comp, volume(mix.comp, 78), 48, 40, 10, "comp"},
+        {kPad, in.pad, volume(mix.pad, 66), 64, 75, 40, "pad"},      {kBass, in.bass, volume(mix.bass, 100), 64, 12, 0, "bass"},
+        {kArp, in.arp, volume(mix.arp, 58), 88, 60, 20, "arp"},      {kDrums, 0, volume(mix.drums, 100), 64, 28, 0, "drums"},
     };
     MidiTrack kicks("kicks");
     for (const auto& p : parts) {

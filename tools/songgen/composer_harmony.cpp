@@ -61,6 +61,15 @@ void writeComp(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t)
     std::vector<size_t> choice;
     for (const auto& s : spec.sections) choice.push_back(std::uniform_int_distribution<size_t>(0, byEnergy[s.energy]->size() - 1)(rng));
 
+    // Funk: short stabs on the sixteenths between the beats, in sixteenths of a 4-beat bar.
+    static const std::vector<std::vector<int>> funkStabs{{2, 6, 7, 10, 14}, {1, 4, 6, 9, 12, 14, 15}, {3, 6, 8, 11, 14}};
+    static const std::vector<int> funkBackbeat{4, 6, 12};
+    std::vector<size_t> stabsOf;
+    if (spec.groove == Groove::Funk)
+        for (size_t i = 0; i < spec.sections.size(); ++i)
+            stabsOf.push_back(std::uniform_int_distribution<size_t>(0, funkStabs.size() - 1)(rng));
+    constexpr uint32_t sixteenth = kTicksPerBeat / 4;
+
     for (const Bar& bar : bars) {
         const Section* sec = sectionOf(spec, bar);
         uint32_t barStart = bar.tick;
@@ -69,6 +78,18 @@ void writeComp(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t)
             if (!sec) {
                 if (bar.firstOfSection)
                     for (int n : voicing) t.note(span.tick, endingLength(spec) - 40, kComp, n, 72);
+                continue;
+            }
+            if (spec.groove == Groove::Funk && sec->energy > 0) {
+                const std::vector<int>& stabs = sec->energy == 1 ? funkBackbeat : funkStabs[stabsOf[size_t(bar.sectionIndex)]];
+                for (int step : stabs) {
+                    uint32_t at = barStart + uint32_t(step) * sixteenth;
+                    if (at < span.tick || at >= span.tick + span.length) continue;
+                    int v = velocityFor(sec, 58, 6) + (step % 2 == 0 ? 0 : 6);
+                    for (size_t k = 0; k < voicing.size(); ++k)
+                        t.note(at, sixteenth - 50, kComp, voicing[k],
+                               std::clamp(v + std::uniform_int_distribution<int>(-4, 4)(rng) - int(k) * 2, 1, 127));
+                }
                 continue;
             }
             const auto& pattern = (*byEnergy[sec->energy])[choice[size_t(bar.sectionIndex)]];

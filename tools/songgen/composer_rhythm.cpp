@@ -64,6 +64,19 @@ void writeDrums(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t
             fillFrom = steps - (sec.drums == DrumStyle::Light || sec.drums == DrumStyle::Swing ? 4 : 8);
         const bool extraKick = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
         const bool openHatBar = bar.barInSection % 2 == 1;
+        // Funk: each bar picks where its kick pushes ahead of the beat and where the ghost
+        // notes of the snare fall (drawn only for funk bars, so the other styles keep their tunes).
+        static const std::vector<std::vector<int>> funkKicks{{3}, {6}, {10}, {6, 11}, {14}, {3, 10}};
+        static const std::vector<std::vector<int>> funkGhosts{{7, 15}, {9, 13}, {7, 10, 15}, {2, 9}};
+        const std::vector<int>* pushKicks = nullptr;
+        const std::vector<int>* ghosts = nullptr;
+        if (sec.drums == DrumStyle::Funk) {
+            pushKicks = &funkKicks[std::uniform_int_distribution<size_t>(0, funkKicks.size() - 1)(rng)];
+            ghosts = &funkGhosts[std::uniform_int_distribution<size_t>(0, funkGhosts.size() - 1)(rng)];
+        }
+        auto has = [](const std::vector<int>* list, int step) {
+            return list && std::find(list->begin(), list->end(), step) != list->end();
+        };
 
         for (int s = 0; s < steps; ++s) {
             uint32_t at = bar.tick + uint32_t(s) * kStep;
@@ -116,6 +129,16 @@ void writeDrums(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t
                     if (sub == 2 && beat % 2 == 1) hit(at, kOpenHat, vel(58));
                     else hit(at, kClosedHat, vel(sub == 0 ? 72 : sub == 2 ? 60 : 44));
                     break;
+                case DrumStyle::Funk:
+                    // The kick holds the one and the middle of the bar (the floors' beats) and
+                    // pushes a sixteenth or an eighth ahead in between; tight sixteenth hats.
+                    if (onBeat && (beat == 0 || beat == half)) hit(at, kKick, vel(beat == 0 ? 106 : 98));
+                    else if (has(pushKicks, s)) hit(at, kKick, vel(80));
+                    if (backBeat) hit(at, kSnare, vel(96)), sec.energy >= 3 ? hit(at, kClap, vel(64)) : void();
+                    else if (has(ghosts, s)) hit(at, kSnare, vel(34));
+                    if (openHatBar && s == steps - 2) hit(at, kOpenHat, vel(56));
+                    else hit(at, kClosedHat, vel(sub == 0 ? 66 : sub == 2 ? 54 : 34));
+                    break;
             }
         }
     }
@@ -151,6 +174,41 @@ void writeBass(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t)
     };
     std::vector<size_t> grooveOfSection;
     for (size_t i = 0; i < spec.sections.size(); ++i) grooveOfSection.push_back(std::uniform_int_distribution<size_t>(0, grooves.size() - 1)(rng));
+
+    // Funk: sixteenths against the kick, octave pops on the off-beats, a walk into the
+    // next chord. Steps are sixteenths of a 4-beat bar; tones 0 root, 1 fifth, 2 octave,
+    // 3 the approach to the next root. A section picks one of the busy lines.
+    struct FunkHit {
+        int step, tone, len, accent;
+    };
+    static const std::vector<FunkHit> funkSparse{{0, 0, 4, 0}, {6, 2, 1, 1}, {8, 0, 3, 0}, {14, 1, 2, 0}};
+    static const std::vector<std::vector<FunkHit>> funkBusy{
+        {{0, 0, 2, 0}, {3, 0, 1, 0}, {6, 2, 1, 1}, {8, 0, 2, 0}, {10, 1, 1, 0}, {11, 2, 1, 1}, {14, 0, 1, 0}, {15, 3, 1, 0}},
+        {{0, 0, 3, 0}, {4, 2, 1, 1}, {6, 0, 1, 0}, {7, 0, 1, 0}, {10, 2, 1, 1}, {12, 1, 2, 0}, {14, 2, 1, 1}, {15, 3, 1, 0}},
+        {{0, 0, 1, 0}, {2, 0, 1, 0}, {3, 2, 1, 1}, {6, 1, 1, 0}, {8, 0, 2, 0}, {11, 2, 1, 1}, {12, 0, 1, 0}, {14, 1, 1, 0}, {15, 3, 1, 0}},
+    };
+    std::vector<size_t> funkOfSection;
+    if (spec.groove == Groove::Funk)
+        for (size_t i = 0; i < spec.sections.size(); ++i)
+            funkOfSection.push_back(std::uniform_int_distribution<size_t>(0, funkBusy.size() - 1)(rng));
+    constexpr uint32_t sixteenth = kTicksPerBeat / 4;
+    auto playFunkBass = [&](const ChordSpan& span, const Bar& bar, const Section& sec, int root, int fifth, int nextRoot,
+                            size_t line) {
+        const std::vector<FunkHit>& hits = sec.energy == 1 ? funkSparse : funkBusy[line];
+        const int tones[3] = {root, fifth, root + 12};
+        bool struck = false;
+        for (const FunkHit& h : hits) {
+            uint32_t at = bar.tick + uint32_t(h.step) * sixteenth;
+            if (at < span.tick || at >= span.tick + span.length) continue;
+            // The approach only leads somewhere at the end of the chord.
+            bool lastStep = at + sixteenth >= span.tick + span.length;
+            int note = h.tone == 3 ? (lastStep && nextRoot != root ? approach(spec.key, root, nextRoot) : root + 12) : tones[h.tone];
+            uint32_t len = std::min(uint32_t(h.len) * sixteenth, span.tick + span.length - at) - 30;
+            t.note(at, len, kBass, note, humanVelocity(rng, 84 + 6 * sec.energy + (h.accent ? 12 : 0), 5));
+            struck |= at == span.tick;
+        }
+        if (!struck) t.note(span.tick, std::min<uint32_t>(span.length, 2 * sixteenth) - 30, kBass, root, humanVelocity(rng, 96, 5));
+    };
 
     for (size_t bi = 0; bi < bars.size(); ++bi) {
         const Bar& bar = bars[bi];
@@ -194,6 +252,10 @@ void writeBass(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t)
                            humanVelocity(rng, b == 0 ? v : v - 8, 5));
                     previous = note;
                 }
+                continue;
+            }
+            if (spec.groove == Groove::Funk && sec.energy > 0) {
+                playFunkBass(span, bar, sec, root, fifth, nextRoot, funkOfSection[size_t(bar.sectionIndex)]);
                 continue;
             }
             switch (sec.energy) {

@@ -18,6 +18,8 @@ int instrumentProgram(const nlohmann::json& value, const std::string& where) {
         {"vibraphone", 11},     {"marimba", 12},       {"xylophone", 13},     {"tubular bells", 14},
         {"organ", 16},          {"accordion", 21},     {"nylon guitar", 24},  {"steel guitar", 25},  {"jazz guitar", 26},
         {"clean guitar", 27},   {"pizzicato", 45},     {"harp", 46},   {"muted guitar", 28},  {"acoustic bass", 32}, {"fingered bass", 33},
+        {"clavinet", 7},        {"slap bass", 36},     {"slap bass 2", 37},   {"alto sax", 65},
+        {"tenor sax", 66},      {"synth brass 2", 63}, {"bass lead", 87},
         {"picked bass", 34},    {"fretless bass", 35}, {"synth bass", 38},    {"synth bass 2", 39},
         {"strings", 48},        {"slow strings", 49},  {"synth strings", 50}, {"choir", 52},
         {"voice", 53},          {"trumpet", 56},       {"muted trumpet", 59},  {"brass", 61},         {"synth brass", 62},
@@ -49,9 +51,10 @@ DrumStyle drumStyle(const std::string& s, const std::string& where) {
     static const std::map<std::string, DrumStyle> styles{{"none", DrumStyle::None},     {"pulse", DrumStyle::Pulse},
                                                          {"light", DrumStyle::Light},   {"groove", DrumStyle::Groove},
                                                          {"drive", DrumStyle::Drive},   {"click", DrumStyle::Click},
-                                                         {"swing", DrumStyle::Swing}};
+                                                         {"swing", DrumStyle::Swing},   {"funk", DrumStyle::Funk}};
     auto it = styles.find(s);
-    if (it == styles.end()) throw SpecError(where + ": drums \"" + s + "\" is not one of none, pulse, light, groove, drive, click, swing");
+    if (it == styles.end())
+        throw SpecError(where + ": drums \"" + s + "\" is not one of none, pulse, light, groove, drive, click, swing, funk");
     return it->second;
 }
 
@@ -108,6 +111,35 @@ SongSpec parseSong(const std::string& name, const nlohmann::json& e) {
         }
     }
 
+    const std::string groove = get<std::string>(e, "groove", "plain", where);
+    if (groove == "funk") s.groove = Groove::Funk;
+    else if (groove != "plain") throw SpecError(where + ".groove: \"" + groove + "\" is not one of plain, funk");
+
+    // Read by the build's render step (an even number of dB, the limiter's threshold); checked here.
+    if (e.contains("limitDb")) {
+        const auto& l = e.at("limitDb");
+        if (!l.is_number_integer() || l.get<int>() < 2 || l.get<int>() > 20 || l.get<int>() % 2 != 0)
+            throw SpecError(where + ".limitDb: an even number of dB, 2..20");
+    }
+
+    if (e.contains("mix")) {
+        const auto& mix = e.at("mix");
+        if (!mix.is_object()) throw SpecError(where + ".mix: an object of part names");
+        for (auto it = mix.begin(); it != mix.end(); ++it) {
+            std::string w = where + ".mix." + it.key();
+            if (!it.value().is_number_integer() || it.value().get<int>() < 0 || it.value().get<int>() > 127)
+                throw SpecError(w + ": a channel volume 0..127");
+            int v = it.value().get<int>();
+            if (it.key() == "lead") s.mix.lead = v;
+            else if (it.key() == "comp") s.mix.comp = v;
+            else if (it.key() == "pad") s.mix.pad = v;
+            else if (it.key() == "bass") s.mix.bass = v;
+            else if (it.key() == "arp") s.mix.arp = v;
+            else if (it.key() == "drums") s.mix.drums = v;
+            else throw SpecError(w + ": parts are lead, comp, pad, bass, arp, drums");
+        }
+    }
+
     if (!e.contains("sections") || !e.at("sections").is_array() || e.at("sections").empty())
         throw SpecError(where + ".sections: a non-empty list is needed");
     int index = 0;
@@ -121,7 +153,9 @@ SongSpec parseSong(const std::string& name, const nlohmann::json& e) {
         sec.energy = get<int>(j, "energy", 1, w);
         if (sec.energy < 0 || sec.energy > 3) throw SpecError(w + ".energy: must be 0..3");
         static const DrumStyle byEnergy[] = {DrumStyle::Pulse, DrumStyle::Light, DrumStyle::Groove, DrumStyle::Drive};
-        sec.drums = j.contains("drums") ? drumStyle(get<std::string>(j, "drums", "", w), w) : byEnergy[sec.energy];
+        static const DrumStyle funkByEnergy[] = {DrumStyle::Pulse, DrumStyle::Light, DrumStyle::Funk, DrumStyle::Funk};
+        const DrumStyle fallback = s.groove == Groove::Funk ? funkByEnergy[sec.energy] : byEnergy[sec.energy];
+        sec.drums = j.contains("drums") ? drumStyle(get<std::string>(j, "drums", "", w), w) : fallback;
         sec.melody = get<bool>(j, "melody", sec.energy > 0, w);
         sec.arp = get<bool>(j, "arp", sec.energy >= 3, w);
         sec.swing = get<bool>(j, "swing", s.swing, w);

@@ -13,7 +13,11 @@
 namespace tools::song {
 
 /// Drum pattern family of a section.
-enum class DrumStyle { None, Pulse, Light, Groove, Drive, Click, Swing };
+enum class DrumStyle { None, Pulse, Light, Groove, Drive, Click, Swing, Funk };
+
+/// How the bass and the comp play: the plain patterns of eighths, or syncopated sixteenths
+/// (octave pops in the bass, short off-beat stabs in the comp).
+enum class Groove { Plain, Funk };
 
 struct Section {
     std::string name;                      ///< sections of the same name share their melody
@@ -31,6 +35,12 @@ struct Instruments {
     int lead = 73, comp = 4, pad = 89, bass = 33, arp = 10;
 };
 
+/// Channel volumes (MIDI controller 7, 0..127) of the parts; -1 keeps the part's default.
+/// The render is levelled by its peak, so the balance sets the song's loudness.
+struct Mix {
+    int lead = -1, comp = -1, pad = -1, bass = -1, arp = -1, drums = -1;
+};
+
 struct SongSpec {
     std::string name;   ///< level name, e.g. "1-1"
     std::string title;
@@ -42,6 +52,8 @@ struct SongSpec {
     std::string keyName;    ///< as written, for the manifest
     uint64_t seed = 1;
     Instruments instruments;
+    Mix mix;
+    Groove groove = Groove::Plain;
     int leadOctave = 5;     ///< octave around which the melody moves (5: C5..C6)
     std::vector<Section> sections;
     int endingBars = 2;     ///< held final chord after the last section
