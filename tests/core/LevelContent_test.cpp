@@ -1,5 +1,5 @@
-// The shipped level scenes against their songs: every floor on a half beat of the
-// song, the level over by the song's last beat, the tempo the song was composed to.
+// The shipped level scenes against their songs: every floor on the song's grid (a beat,
+// or a half, third or quarter of one: a faster floor or a sharper corner lands between beats), the level over by the song's last beat, the tempo the song was composed to.
 #include "core/LevelScene.h"
 #include "level/LevelHost.h"
 #include "level/scrFloor.h"
@@ -57,7 +57,9 @@ TEST(LevelContent, FloorsFallOnTheBeatsOfTheirSongs) {
         for (size_t k = 1; k < maker.listFloors.size(); ++k) {
             const double songTime = double(maker.listFloors[k]->entryTime) + double(d.addoffset);
             const double beat = (songTime - firstBeat) / crotchet;
-            EXPECT_NEAR(beat * 2, std::round(beat * 2), 2e-3) << "floor " << k << " at beat " << beat;
+            bool onGrid = false;
+            for (int d : {1, 2, 3, 4}) onGrid |= std::fabs(beat * d - std::round(beat * d)) < 2e-3 * d;
+            EXPECT_TRUE(onGrid) << "floor " << k << " at beat " << beat << ", off the grid of 1/2, 1/3 and 1/4 beats";
             EXPECT_GE(beat, -1e-3) << "floor " << k << " comes before the music";
             EXPECT_LE(beat, endBeat + 1e-3) << "floor " << k << " comes after the song's last beat";
         }
