@@ -62,29 +62,39 @@ TEST_F(LevelMaker, TwirlMakesTheFloorAndTheRestCounterClockwise) {
     EXPECT_NEAR(floorAt(3).entryTimePitchAdj, 1.25, kEps);
 }
 
-TEST_F(LevelMaker, AbsoluteHeadingsPlaceTheStepAndNameTheFloor) {
+TEST_F(LevelMaker, AbsoluteHeadingsPlaceTheNextFloorWhereTheLetterPoints) {
+    // Where the new floor appears, one tile from the first (x right, y up).
+    const double h = 0.5, s2 = std::sqrt(0.5), s3 = std::sqrt(0.75);
     struct Case {
         char c;
-        int degrees;
-        float compass;
+        double x, y;
         const char* name;
     };
     const Case cases[] = {
-        {'U', 0, 90, "FloorU"},   {'T', 30, 60, "Floor"},   {'E', 45, 45, "Floor"},   {'R', 90, 0, "FloorR"},
-        {'C', 135, 315, "Floor"}, {'B', 150, 300, "Floor"}, {'D', 180, 270, "FloorD"}, {'F', 210, 240, "Floor"},
-        {'Z', 225, 225, "Floor"}, {'L', 270, 180, "FloorL"}, {'Q', 315, 135, "Floor"}, {'G', 330, 120, "Floor"},
+        {'U', 0, 1, "FloorU"},      {'T', h, s3, "Floor"},     {'E', s2, s2, "Floor"},   {'R', 1, 0, "FloorR"},
+        {'C', s2, -s2, "Floor"},    {'B', h, -s3, "Floor"},    {'D', 0, -1, "FloorD"},   {'F', -h, -s3, "Floor"},
+        {'Z', -s2, -s2, "Floor"},   {'L', -1, 0, "FloorL"},    {'Q', -s2, s2, "Floor"},  {'G', -h, s3, "Floor"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.c));
         build(std::string(1, c.c));
-        double b = c.degrees * kPi / 180;
-        EXPECT_NEAR(floorAt(1).gameObject().position().x, std::sin(b), kEps);
-        EXPECT_NEAR(floorAt(1).gameObject().position().y, std::cos(b), kEps);
-        EXPECT_NEAR(floorAt(0).exitangle, b, kEps);
-        EXPECT_NEAR(floorAt(1).entryangle, std::fmod(b + kPi, 2 * kPi), kEps);
+        const engine::Vec2 p = floorAt(1).gameObject().position();
+        EXPECT_NEAR(p.x, c.x, kEps);
+        EXPECT_NEAR(p.y, c.y, kEps);
+        // The planet leaves the first floor towards the new one (angles run clockwise
+        // from up) and comes in on the new one from the first.
+        EXPECT_NEAR(std::sin(floorAt(0).exitangle), c.x, kEps);
+        EXPECT_NEAR(std::cos(floorAt(0).exitangle), c.y, kEps);
+        EXPECT_NEAR(std::sin(floorAt(1).entryangle), -c.x, kEps);
+        EXPECT_NEAR(std::cos(floorAt(1).entryangle), -c.y, kEps);
+        EXPECT_GE(floorAt(1).entryangle, 0);
+        EXPECT_LT(floorAt(1).entryangle, 2 * kPi);
+        // The editor's compass (counter-clockwise from right) points where the floor is.
+        const double compass = scrLevelMaker::GetAngleFromFloorCharDirection(char16_t(c.c)) * kPi / 180;
+        EXPECT_NEAR(std::cos(compass), c.x, kEps);
+        EXPECT_NEAR(std::sin(compass), c.y, kEps);
         EXPECT_EQ(floorAt(1).gameObject().name, c.name);
         EXPECT_EQ(floorAt(1).direction, char16_t(c.c));
-        EXPECT_EQ(scrLevelMaker::GetAngleFromFloorCharDirection(char16_t(c.c)), c.compass);
     }
     for (char16_t c : {u'h', u'j', u't', u'y', u'S', u'5'}) EXPECT_EQ(scrLevelMaker::GetAngleFromFloorCharDirection(c), 0.f);
 }

@@ -16,11 +16,11 @@ TEST_F(PauseMenuTest, ShowWhatIPlayInChatIsOnByDefaultAndStoredWhenToggled) {
     ASSERT_GE(column.size(), 2u);
     EXPECT_EQ(column[column.size() - 2], "chatPresence");
     EXPECT_EQ(column.back(), "clearData") << "erasing stays the last entry";
-    // The longer column still ends on the canvas.
-    const engine::RectTransform* last = menu().entry(Setting::ClearData)->rectTransform;
-    const engine::RectTransform* parent = menu().settingsParent->getComponent<engine::RectTransform>();
-    const float bottom = last->anchoredPosition.y - last->sizeDelta.y * last->pivot.y;
-    EXPECT_LE(-bottom, parent->rect().h - PauseMenu::kColumnBottomMargin + 0.01f);
+    // The longer column still ends inside its panel, on the window.
+    const engine::Rect last = menu().entry(Setting::ClearData)->rectTransform->screenRect();
+    const engine::Rect panel = menu().settingsContainer->findChild("Panel")->getComponent<engine::RectTransform>()->screenRect();
+    EXPECT_LE(last.y + last.h, panel.y + panel.h);
+    EXPECT_LE(last.y + last.h, float(harness->host().windowSize().y));
 
     focusEntry("chatPresence");
     EXPECT_EQ(menu().entry(Setting::ChatPresence)->label->text, "Show what I play in chat");

@@ -9,6 +9,16 @@
 using Setting = PauseMenu::Setting;
 using Names = std::vector<std::string>;
 
+namespace {
+
+std::vector<engine::Rect> screenRects(const std::vector<GeneralPauseButton*>& buttons) {
+    std::vector<engine::Rect> rects;
+    for (const GeneralPauseButton* b : buttons) rects.push_back(b->rectTransform->screenRect());
+    return rects;
+}
+
+}  // namespace
+
 TEST_F(PauseMenuTest, MainRowOffersTheButtonsThatFitTheLevel) {
     struct Case {
         const char* what;
@@ -39,6 +49,7 @@ TEST_F(PauseMenuTest, MainRowOffersTheButtonsThatFitTheLevel) {
          {"Continue", "Previous", "Next", "Settings", "Quit"}},
         {"a level that is not a story level", "my level", [] {}, {"Continue", "Settings", "Quit"}},
     };
+    float rowSpacing = 0;
     for (const Case& c : cases) {
         harness = std::make_unique<playtest::PlayHarness>();
         openStore();
@@ -48,11 +59,20 @@ TEST_F(PauseMenuTest, MainRowOffersTheButtonsThatFitTheLevel) {
         pause();
         EXPECT_EQ(buttonNames(), c.expected) << c.what;
         EXPECT_EQ(focused(), "Continue") << c.what;
-        // The row is laid out for its buttons: width (n − 1) × 58 + 52, button i at i × 58.
-        auto* row = menu().buttonsContainer->getComponent<engine::RectTransform>();
-        EXPECT_FLOAT_EQ(row->sizeDelta.x, float(c.expected.size() - 1) * 58 + 52) << c.what;
-        EXPECT_FLOAT_EQ(menu().currentButtons.back()->rectTransform->anchoredPosition.x, float(c.expected.size() - 1) * 58)
-            << c.what;
+        // On screen: one row, left to right, evenly spaced with a gap between neighbours
+        // (the same gap however many buttons there are), centred in the window.
+        const std::vector<engine::Rect> row = screenRects(menu().currentButtons);
+        auto centre = [&](size_t k) { return engine::Vec2{row[k].x + row[k].w / 2, row[k].y + row[k].h / 2}; };
+        const float spacing = centre(1).x - centre(0).x;
+        if (rowSpacing == 0) rowSpacing = spacing;
+        EXPECT_NEAR(spacing, rowSpacing, 0.01f) << c.what;
+        for (size_t k = 1; k < row.size(); ++k) {
+            EXPECT_NEAR(centre(k).x - centre(k - 1).x, spacing, 0.01f) << c.what << ", button " << k;
+            EXPECT_GT(row[k].x, row[k - 1].x + row[k - 1].w) << c.what << ": button " << k << " touches the one before";
+            EXPECT_NEAR(centre(k).y, centre(0).y, 0.01f) << c.what << ", button " << k;
+        }
+        const float window = float(harness->host().windowSize().x);
+        EXPECT_NEAR(centre(0).x + centre(row.size() - 1).x, window, 0.5f) << c.what << ": not centred";
     }
 }
 
@@ -84,15 +104,21 @@ TEST_F(PauseMenuTest, SettingsColumnShowsOnlyTheDesktopEntriesInOrder) {
     openSettings();
     EXPECT_EQ(buttonNames(), (Names{"volume", "fullscreen", "resolution", "vsync", "visualQuality", "language",
                                     "inputOffset", "visualOffset", "perfectsOnlyMode", "chatPresence", "clearData"}));
-    // Laid out from y0 −38 in steps of 24 (closed up evenly when that runs off the
-    // canvas), each 19 high.
-    const float step = menu().currentButtons[0]->rectTransform->anchoredPosition.y -
-                       menu().currentButtons[1]->rectTransform->anchoredPosition.y;
-    EXPECT_LE(step, 24.f);
-    EXPECT_GT(step, 19.f) << "entries never overlap";
-    for (auto* b : menu().currentButtons) {
-        EXPECT_FLOAT_EQ(b->rectTransform->anchoredPosition.y, -38.f - step * float(b->index)) << b->gameObject().name;
-        EXPECT_FLOAT_EQ(b->rectTransform->sizeDelta.y, 19.f);
+    // On screen: one column, top to bottom, evenly spaced with a gap between entries,
+    // every entry inside the settings panel. The first entry is focused and grows, so
+    // the others give the sizes.
+    const std::vector<engine::Rect> column = screenRects(menu().currentButtons);
+    const engine::Rect panel = menu().settingsContainer->findChild("Panel")->getComponent<engine::RectTransform>()->screenRect();
+    const float spacing = column[2].y - column[1].y;
+    for (size_t k = 1; k < column.size(); ++k) {
+        SCOPED_TRACE(buttonNames()[k]);
+        EXPECT_NEAR(column[k].y + column[k].h / 2 - (column[k - 1].y + column[k - 1].h / 2), spacing, 0.01f);
+        EXPECT_GT(column[k].y, column[k - 1].y + column[1].h) << "it overlaps the entry above";
+        EXPECT_NEAR(column[k].x, column[1].x, 0.01f);
+        EXPECT_NEAR(column[k].h, column[1].h, 0.01f);
+        EXPECT_TRUE(column[k].x >= panel.x && column[k].x + column[k].w <= panel.x + panel.w && column[k].y >= panel.y &&
+                    column[k].y + column[k].h <= panel.y + panel.h)
+            << "outside the panel";
     }
     EXPECT_FALSE(menu().entry(Setting::Vibration)->gameObject().activeSelf()) << "nothing to vibrate on a desktop";
     EXPECT_FALSE(menu().entry(Setting::MobileResolution)->gameObject().activeSelf());
