@@ -75,6 +75,107 @@ std::shared_ptr<engine::ClipLoad> startLoad(const std::string& path) {
     return audio ? audio->loadClipAsync(path) : nullptr;
 }
 
+bool isUncompressedKind(const std::string& kind) {
+    return kind == GCS::OggVorbisFileExtension || kind == GCS::WavFileExtension || kind == GCS::AifFileExtension ||
+           kind == GCS::AiffFileExtension || kind == GCS::FLACFileExtension;
+}
+
+// What decoding a sound file came to: its clip, or the failure to report.
+struct Decoded {
+    engine::ClipPtr clip;
+    KrAudioLoadType failure = KrAudioLoadType::ErrorFileNotFound;
+    std::shared_ptr<KrMP3Stream> stream;  ///< an MP3 read through a stream (the manager keeps it)
+};
+// Yields std::nullopt for every frame it waits, then once what it came to. Failures
+// are logged here.
+using DecodeSteps = engine::Generator<std::optional<Decoded>>;
+
+// Ogg, WAV, AIFF and FLAC: decoded and resampled on the engine's worker thread.
+DecodeSteps decodeUncompressed(std::string path, std::string kind) {
+    engine::ClipPtr clip;
+    std::string requestError = refusal(path, kind);
+    bool emptySound = false;
+    if (requestError.empty()) {
+        LoadGuard guard{startLoad(path)};
+        engine::ClipResult now;
+        if (guard.load) {
+            while (!guard.load->done()) co_yield std::nullopt;
+            clip = guard.load->clip();
+            if (!clip) {
+                emptySound = guard.load->error() == engine::AudioLoadError::NoAudio;
+                requestError = guard.load->message();
+            }
+        } else {
+            now = engine::decodeAudioFile(path);  // no audio engine: tools decode here
+            clip = now.clip;
+            emptySound = now.error == engine::AudioLoadError::NoAudio;
+            requestError = now.message;
+        }
+    }
+    Decoded out;
+    if (emptySound) {
+        // The file decoded to a sound of no length.
+        warning("Audio is invalid for url: " + path + ". Make sure is a valid ogg format.");
+        out.failure = KrAudioLoadType::ErrorLoadingOggVorbis;
+    } else if (!clip) {
+        if (!requestError.empty()) warning(requestError);
+        warning("AudioClip couldn't be found on url: " + path);
+        out.failure = KrAudioLoadType::ErrorFileNotFound;
+    }
+    out.clip = std::move(clip);
+    co_yield out;
+}
+
+// MP3: streamed a few milliseconds' worth per frame (the level editor's way), else
+// decoded on the worker thread like the others.
+DecodeSteps decodeMp3(std::string path, std::string streamName) {
+    engine::ClipPtr clip;
+    Decoded out;
+    std::string error = refusal(path, std::string(GCS::MP3FileExtension));
+    if (error.empty() && KrMP3Stream::levelEditor_streamMP3Loading) {
+        std::shared_ptr<KrMP3Stream> stream(KrMP3Stream::Open(path, error));
+        if (stream) {
+            const int ch = stream->channels();
+            std::vector<float> samples(size_t(stream->lengthFrames()) * size_t(ch));
+            size_t filled = 0;
+            bool ended = false;
+            while (!ended) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(4);
+                while (!ended && std::chrono::steady_clock::now() < until) {
+                    const size_t n = std::min(samples.size() - filled, size_t(KrMP3Stream::ChunkSize) * size_t(ch));
+                    const int64_t frames = stream->OnAudioRead(std::span<float>(samples.data() + filled, n));
+                    filled += size_t(std::max<int64_t>(frames, 0)) * size_t(ch);
+                    ended = frames <= 0 || filled >= samples.size() || !stream->lastError().empty();
+                }
+                if (!ended) co_yield std::nullopt;
+            }
+            if (!stream->lastError().empty()) error = path + ": " + stream->lastError();
+            else {
+                clip = engine::AudioClip::fromSamples(std::move(samples), ch, stream->sampleRate(), "audio");
+                stream->name = streamName;
+                out.stream = std::move(stream);
+            }
+        }
+    } else if (error.empty()) {
+        LoadGuard guard{startLoad(path)};
+        if (guard.load) {
+            while (!guard.load->done()) co_yield std::nullopt;
+            clip = guard.load->clip();
+            if (!clip) error = guard.load->message();
+        } else {
+            engine::ClipResult now = engine::decodeAudioFile(path);
+            clip = now.clip;
+            error = now.message;
+        }
+    }
+    if (!clip) {
+        warning(error);
+        out.failure = KrAudioLoadType::ErrorLoadingMP3;
+    }
+    out.clip = std::move(clip);
+    co_yield out;
+}
+
 }  // namespace
 
 KrAudioLoadRoutine AudioManager::FindOrLoadAudioClipExternal(std::string path) {
@@ -98,98 +199,8 @@ KrAudioLoadRoutine AudioManager::FindOrLoadAudioClipExternal(std::string path) {
         }
 
     const std::string kind = lowerKind(extension);
-    engine::ClipPtr clip;
-    if (kind == GCS::OggVorbisFileExtension || kind == GCS::WavFileExtension || kind == GCS::AifFileExtension ||
-        kind == GCS::AiffFileExtension || kind == GCS::FLACFileExtension) {
-        std::string requestError = refusal(path, kind);
-        bool emptySound = false;
-        if (requestError.empty()) {
-            LoadGuard guard{startLoad(path)};
-            engine::ClipResult now;
-            if (guard.load) {
-                while (!guard.load->done()) co_yield std::nullopt;
-                clip = guard.load->clip();
-                if (!clip) {
-                    emptySound = guard.load->error() == engine::AudioLoadError::NoAudio;
-                    requestError = guard.load->message();
-                }
-            } else {
-                now = engine::decodeAudioFile(path);  // no audio engine: tools decode here
-                clip = now.clip;
-                emptySound = now.error == engine::AudioLoadError::NoAudio;
-                requestError = now.message;
-            }
-        }
-        if (emptySound) {
-            // The file decoded to a sound of no length.
-            warning("Audio is invalid for url: " + path + ". Make sure is a valid ogg format.");
-            {
-                // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
-                KrAudioLoadStep step = KrAudioLoadResult{KrAudioLoadType::ErrorLoadingOggVorbis, nullptr};
-                co_yield step;
-            }
-            co_return;
-        }
-        if (!clip) {
-            if (!requestError.empty()) warning(requestError);
-            warning("AudioClip couldn't be found on url: " + path);
-            {
-                // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
-                KrAudioLoadStep step = KrAudioLoadResult{KrAudioLoadType::ErrorFileNotFound, nullptr};
-                co_yield step;
-            }
-            co_return;
-        }
-    } else if (kind == GCS::MP3FileExtension) {
-        info("loading mp3 file");
-        std::string error = refusal(path, kind);
-        if (error.empty() && KrMP3Stream::levelEditor_streamMP3Loading) {
-            std::shared_ptr<KrMP3Stream> stream(KrMP3Stream::Open(path, error));
-            if (stream) {
-                // Decode a few milliseconds' worth per frame until the whole stream is in.
-                const int ch = stream->channels();
-                std::vector<float> samples(size_t(stream->lengthFrames()) * size_t(ch));
-                size_t filled = 0;
-                bool ended = false;
-                while (!ended) {
-                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(4);
-                    while (!ended && std::chrono::steady_clock::now() < until) {
-                        const size_t n = std::min(samples.size() - filled, size_t(KrMP3Stream::ChunkSize) * size_t(ch));
-                        const int64_t frames = stream->OnAudioRead(std::span<float>(samples.data() + filled, n));
-                        filled += size_t(std::max<int64_t>(frames, 0)) * size_t(ch);
-                        ended = frames <= 0 || filled >= samples.size() || !stream->lastError().empty();
-                    }
-                    if (!ended) co_yield std::nullopt;
-                }
-                if (!stream->lastError().empty()) error = path + ": " + stream->lastError();
-                else {
-                    clip = engine::AudioClip::fromSamples(std::move(samples), ch, stream->sampleRate(), "audio");
-                    stream->name = key.empty() ? name : key;
-                    krMP3Streams.push_back(std::move(stream));
-                }
-            }
-        } else if (error.empty()) {
-            LoadGuard guard{startLoad(path)};
-            if (guard.load) {
-                while (!guard.load->done()) co_yield std::nullopt;
-                clip = guard.load->clip();
-                if (!clip) error = guard.load->message();
-            } else {
-                engine::ClipResult now = engine::decodeAudioFile(path);
-                clip = now.clip;
-                error = now.message;
-            }
-        }
-        if (!clip) {
-            warning(error);
-            {
-                // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
-                KrAudioLoadStep step = KrAudioLoadResult{KrAudioLoadType::ErrorLoadingMP3, nullptr};
-                co_yield step;
-            }
-            co_return;
-        }
-    } else {
+    const bool mp3 = kind == GCS::MP3FileExtension;
+    if (!mp3 && !isUncompressedKind(kind)) {
         {
             // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
             KrAudioLoadStep step = KrAudioLoadResult{KrAudioLoadType::ErrorFormatNotSupported, nullptr};
@@ -197,6 +208,26 @@ KrAudioLoadRoutine AudioManager::FindOrLoadAudioClipExternal(std::string path) {
         }
         co_return;
     }
+    if (mp3) info("loading mp3 file");
+    DecodeSteps decode = mp3 ? decodeMp3(path, key.empty() ? name : key) : decodeUncompressed(path, kind);
+    Decoded decoded;
+    while (decode.next()) {
+        if (decode.value()) {
+            decoded = *decode.value();
+            break;
+        }
+        co_yield std::nullopt;
+    }
+    if (!decoded.clip) {
+        {
+            // A named step: GCC 12 destroys a temporary in a co_yield operand twice.
+            KrAudioLoadStep step = KrAudioLoadResult{decoded.failure, nullptr};
+            co_yield step;
+        }
+        co_return;
+    }
+    if (decoded.stream) krMP3Streams.push_back(std::move(decoded.stream));
+    engine::ClipPtr clip = std::move(decoded.clip);
 
     info("adding to audiolib: " + name);
     if (key.empty()) key = ExternalClipKey(path);

@@ -40,6 +40,22 @@ float sweepOf(float raw) {
     return m;
 }
 
+// Heading of the step made by path character `c` (radians, clockwise from up), after a
+// floor entered at `prevEntry`; `name` becomes the new floor's object name.
+float headingOf(char16_t c, float prevEntry, bool ccw, const char*& name) {
+    name = "Floor";
+    if (const Heading* h = absoluteHeading(c)) {
+        name = h->name;
+        return float(h->degrees) * scrMisc::DEG2RAD;
+    }
+    if (c == u'h') return reduce(prevEntry + 120.f * scrMisc::DEG2RAD);
+    if (c == u'j') return reduce(prevEntry - 120.f * scrMisc::DEG2RAD);
+    if (c == u't') return reduce(ccw ? prevEntry - 60.f * scrMisc::DEG2RAD : prevEntry + 60.f * scrMisc::DEG2RAD);
+    if (c == u'y') return reduce(ccw ? prevEntry + 60.f * scrMisc::DEG2RAD : prevEntry - 60.f * scrMisc::DEG2RAD);
+    // Any other character here (only possible first) makes a floor heading up.
+    return 0;
+}
+
 }  // namespace
 
 scrLevelMaker* scrLevelMaker::instance(const engine::Scene& scene) { return scene.findComponent<scrLevelMaker>(); }
@@ -102,7 +118,11 @@ void scrLevelMaker::MakeLevel() {
     engine::GameObject* found = s.find(kContainerName);
     engine::GameObject& container = found ? *found : s.createObject(kContainerName);
     ++chainVersion_;
+    layPath(container);
+    dressFloors();
+}
 
+void scrLevelMaker::layPath(engine::GameObject& container) {
     const LevelHost& host = LevelHost::current();
     const float step = host.isbigtiles ? 1.5f : 1.f;
     const float threeHalfPi = 3.f * scrMisc::PI / 2.f;
@@ -119,23 +139,8 @@ void scrLevelMaker::MakeLevel() {
     size_t i = 0;
     while (i < path.size()) {
         const char16_t c = static_cast<unsigned char>(path[i]);
-        // Heading of the step into the new floor.
-        const float prevEntry = float(previous->entryangle);
-        float b = 0;
-        const char* name = "Floor";
-        if (const Heading* h = absoluteHeading(c)) {
-            b = float(h->degrees) * scrMisc::DEG2RAD;
-            name = h->name;
-        } else if (c == u'h') {
-            b = reduce(prevEntry + 120.f * scrMisc::DEG2RAD);
-        } else if (c == u'j') {
-            b = reduce(prevEntry - 120.f * scrMisc::DEG2RAD);
-        } else if (c == u't') {
-            b = reduce(ccw ? prevEntry - 60.f * scrMisc::DEG2RAD : prevEntry + 60.f * scrMisc::DEG2RAD);
-        } else if (c == u'y') {
-            b = reduce(ccw ? prevEntry + 60.f * scrMisc::DEG2RAD : prevEntry - 60.f * scrMisc::DEG2RAD);
-        }
-        // Any other character here (only possible first) makes a floor heading up.
+        const char* name = nullptr;
+        const float b = headingOf(c, float(previous->entryangle), ccw, name);
 
         p += engine::Vec2{std::sin(b), std::cos(b)} * step;
         previous->exitangle = b;
@@ -146,49 +151,7 @@ void scrLevelMaker::MakeLevel() {
         f.seqID = nextId;
         f.entryangle = reduce(b + scrMisc::PI);
 
-        ++i;
-        for (; i < path.size() && !IsDirectionChar(static_cast<unsigned char>(path[i])); ++i) {
-            const char m = path[i];
-            switch (m) {
-                case 'S': f.speed = 0.25f; break;
-                case 'X': f.speed = 0.5f; break;
-                case 'M': f.speed = 2.f; break;
-                case 'N': f.speed = 4.f; break;
-                case '>':
-                case '<': {
-                    bool rabbit = m == '>';
-                    f.iconsprite.sprite = rabbit ? host.sprites.sprIconRabbit : host.sprites.sprIconSnail;
-                    f.floorIcon = rabbit ? FloorIcon::Rabbit : FloorIcon::Snail;
-                    f.isspecial = true;
-                    f.sfxnum = rabbit ? 0 : 1;
-                    if (host.isbigtiles) f.iconsprite.rotation = 180;
-                    break;
-                }
-                case '/':
-                    f.changeDir = true;
-                    f.floorIcon = FloorIcon::Swirl;
-                    ccw = !ccw;
-                    break;
-                case '9': case '*':
-                case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': {
-                    // Not a portal as the string's second character, nor right after "H".
-                    if (i == 1 || path[i - 1] == 'H') break;
-                    if (m == '9') {
-                        f.SetToPortal(PortalDestination::LastLevelPlayed);
-                    } else if (m == '*') {
-                        f.SetToPortal(PortalDestination::CalibrationScene);
-                    } else {
-                        size_t world = size_t(m - '0');
-                        if (world >= 1 && world <= GCNS::worldlevels.size())
-                            f.SetToPortal(GCNS::worldlevels[world - 1]);
-                        else
-                            engine::log::warningf("Path character {} names no world; the floor gets no portal", m);
-                    }
-                    break;
-                }
-                default: break;  // "H" and anything else: no effect of its own
-            }
-        }
+        for (++i; i < path.size() && !IsDirectionChar(static_cast<unsigned char>(path[i])); ++i) applyModifier(f, i, ccw);
         f.isCCW = ccw;
         if (i >= path.size() && host.gameworld) f.SetToPortal(PortalDestination::EndOfLevel);
         ++nextId;
@@ -196,7 +159,56 @@ void scrLevelMaker::MakeLevel() {
     }
     // The last floor points straight on.
     previous->exitangle = double(float(previous->entryangle) + scrMisc::PI);
+}
 
+// The path character at `i` modifies the floor `f` made just before it.
+void scrLevelMaker::applyModifier(scrFloor& f, size_t i, bool& ccw) {
+    const LevelHost& host = LevelHost::current();
+    const std::string& path = leveldata;
+    const char m = path[i];
+    switch (m) {
+        case 'S': f.speed = 0.25f; break;
+        case 'X': f.speed = 0.5f; break;
+        case 'M': f.speed = 2.f; break;
+        case 'N': f.speed = 4.f; break;
+        case '>':
+        case '<': {
+            bool rabbit = m == '>';
+            f.iconsprite.sprite = rabbit ? host.sprites.sprIconRabbit : host.sprites.sprIconSnail;
+            f.floorIcon = rabbit ? FloorIcon::Rabbit : FloorIcon::Snail;
+            f.isspecial = true;
+            f.sfxnum = rabbit ? 0 : 1;
+            if (host.isbigtiles) f.iconsprite.rotation = 180;
+            break;
+        }
+        case '/':
+            f.changeDir = true;
+            f.floorIcon = FloorIcon::Swirl;
+            ccw = !ccw;
+            break;
+        case '9': case '*':
+        case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': {
+            // Not a portal as the string's second character, nor right after "H".
+            if (i == 1 || path[i - 1] == 'H') break;
+            if (m == '9') {
+                f.SetToPortal(PortalDestination::LastLevelPlayed);
+            } else if (m == '*') {
+                f.SetToPortal(PortalDestination::CalibrationScene);
+            } else {
+                size_t world = size_t(m - '0');
+                if (world >= 1 && world <= GCNS::worldlevels.size())
+                    f.SetToPortal(GCNS::worldlevels[world - 1]);
+                else
+                    engine::log::warningf("Path character {} names no world; the floor gets no portal", m);
+            }
+            break;
+        }
+        default: break;  // "H" and anything else: no effect of its own
+    }
+}
+
+// Sprites, tile colour and drawing order of the floors laid.
+void scrLevelMaker::dressFloors() {
     scrLevelMaker2& set = fetchLm2();
     const size_t n = listFloors.size();
     int previousIndex = 0;

@@ -78,6 +78,10 @@ private:
     scrLevelMaker2& fetchLm2();
     scrFloor& spawnFloor(engine::GameObject& container, engine::Vec2 position, const char* name);
     void removeChain();
+    /// Floors from `leveldata`: positions, angles, speeds, icons, twirls and portals.
+    void layPath(engine::GameObject& container);
+    void applyModifier(scrFloor& f, size_t i, bool& ccw);
+    void dressFloors();
 
     uint64_t chainVersion_ = 0;
 };
