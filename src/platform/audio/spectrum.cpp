@@ -1,5 +1,7 @@
 #include "platform/audio/spectrum.h"
 
+#include <kiss_fftr.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,23 +25,16 @@ double windowAt(SpectrumWindow w, size_t i, size_t n) {
 
 }  // namespace
 
+void SpectrumAnalyzer::PlanFree::operator()(kiss_fftr_state* plan) const { kiss_fftr_free(plan); }
+
+
 void SpectrumAnalyzer::prepare(size_t n, SpectrumWindow window) {
     if (n == n_ && window == window_) return;
     if (n != n_) {
         n_ = n;
-        buf_.assign(n, {});
-        twiddle_.resize(n / 2);
-        for (size_t k = 0; k < n / 2; ++k)
-            twiddle_[k] = std::polar(1.0f, float(-2 * kPi * double(k) / double(n)));
-        bitrev_.resize(n);
-        int bits = 0;
-        while ((size_t(1) << bits) < n) ++bits;
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t r = 0;
-            for (int b = 0; b < bits; ++b)
-                if (i & (size_t(1) << b)) r |= 1u << (bits - 1 - b);
-            bitrev_[i] = r;
-        }
+        plan_.reset(kiss_fftr_alloc(int(n), 0, nullptr, nullptr));
+        windowed_.assign(n, 0.0f);
+        freq_.assign(n / 2 + 1, {});
     }
     window_ = window;
     coeffs_.resize(n);
@@ -57,22 +52,13 @@ bool SpectrumAnalyzer::analyze(std::span<const float> in, std::span<float> out, 
     if (bins < 16 || bins > 8192 || (bins & (bins - 1)) != 0 || in.size() != 2 * bins) return false;
     const size_t n = 2 * bins;
     prepare(n, window);
+    if (!plan_) return false;
 
-    for (size_t i = 0; i < n; ++i) buf_[bitrev_[i]] = {in[i] * coeffs_[i], 0.0f};
-    // Iterative radix-2 decimation in time.
-    for (size_t len = 2; len <= n; len *= 2) {
-        const size_t half = len / 2, stride = n / len;
-        for (size_t start = 0; start < n; start += len) {
-            for (size_t k = 0; k < half; ++k) {
-                const std::complex<float> t = twiddle_[k * stride] * buf_[start + k + half];
-                const std::complex<float> u = buf_[start + k];
-                buf_[start + k] = u + t;
-                buf_[start + k + half] = u - t;
-            }
-        }
-    }
+    for (size_t i = 0; i < n; ++i) windowed_[i] = in[i] * coeffs_[i];
+    // std::complex<float> has the layout of kiss_fft_cpx (two floats, real first).
+    kiss_fftr(plan_.get(), windowed_.data(), reinterpret_cast<kiss_fft_cpx*>(freq_.data()));
     const float scale = windowSum_ > 0 ? 2.0f / windowSum_ : 0.0f;
-    for (size_t k = 0; k < bins; ++k) out[k] = std::abs(buf_[k]) * scale;
+    for (size_t k = 0; k < bins; ++k) out[k] = std::abs(freq_[k]) * scale;
     out[0] *= 0.5f;  // DC has no mirror image to fold in
     return true;
 }

@@ -1,9 +1,12 @@
-// Amplitude spectrum of a block of samples, by FFT with a window.
+// Amplitude spectrum of a block of samples, by FFT (kissfft's real transform) with a window.
 #pragma once
 
 #include <complex>
+#include <memory>
 #include <span>
 #include <vector>
+
+struct kiss_fftr_state;
 
 namespace engine {
 
@@ -22,12 +25,15 @@ public:
 private:
     void prepare(size_t n, SpectrumWindow window);
 
+    struct PlanFree {
+        void operator()(kiss_fftr_state* plan) const;
+    };
     size_t n_ = 0;  ///< FFT size
     SpectrumWindow window_ = SpectrumWindow::Rectangular;
-    std::vector<float> coeffs_;
+    std::unique_ptr<kiss_fftr_state, PlanFree> plan_;
+    std::vector<float> coeffs_, windowed_;
     float windowSum_ = 1;
-    std::vector<std::complex<float>> twiddle_, buf_;
-    std::vector<uint32_t> bitrev_;
+    std::vector<std::complex<float>> freq_;  ///< n / 2 + 1 bins
 };
 
 }  // namespace engine
