@@ -1,5 +1,6 @@
 #include "platform/object.h"
 
+#include "platform/assert.h"
 #include "platform/scene.h"
 
 #include <algorithm>
@@ -103,9 +104,11 @@ Vec2 GameObject::lossyScale() const {
 }
 
 void GameObject::setParent(GameObject* parent, bool keepWorld) {
-    if (parent == parent_ || parent == this) return;
-    for (GameObject* p = parent; p; p = p->parent_)
-        if (p == this) return;  // would make a cycle
+    if (parent == parent_) return;
+    bool cycle = false;
+    for (GameObject* p = parent; p && !cycle; p = p->parent_) cycle = p == this;
+    VORLO_ASSERT(!cycle, "GameObject: a parent that would make a cycle (itself or one of its children)");
+    if (cycle) return;
     Vec2 worldPos = position();
     float worldRot = rotation();
     if (parent_) std::erase(parent_->children_, this);

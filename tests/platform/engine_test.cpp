@@ -1,6 +1,7 @@
 // Scenes, objects and the frame loop: update order, messages by tag, deferred
 // destruction, templates, scene loads (now, in the background, unloads) and the
 // objects that outlive them.
+#include "platform/assert.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -327,10 +328,19 @@ TEST_F(EngineTest, TransformsComposeThroughParents) {
     child.setPosition({0, 0});
     EXPECT_NEAR(child.position().x, 0, 1e-4);
     EXPECT_NEAR(child.position().y, 0, 1e-4);
-    // Re-parenting keeps the world position; a cycle is refused.
+    // Re-parenting keeps the world position; a cycle is a programmer's error, refused
+    // (and in a checked build it stops the program).
     child.setParent(nullptr);
     EXPECT_NEAR(child.position().x, 0, 1e-4);
     parent.setParent(&child);
+#if VORLO_ASSERTS
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(child.setParent(&parent), "cycle");
+    EXPECT_DEATH(child.setParent(&child), "cycle");
+#else
     child.setParent(&parent);
+    child.setParent(&child);
+#endif
     EXPECT_EQ(child.parent(), nullptr);
+    EXPECT_EQ(parent.parent(), &child);
 }

@@ -1,5 +1,6 @@
 #include "platform/audio/audio_engine.h"
 
+#include "platform/assert.h"
 #include "platform/current_instance.h"
 #include "platform/audio/audio_link.h"
 #include "platform/audio/audio_recorder.h"
@@ -322,7 +323,10 @@ int AudioEngine::addGenerator(std::shared_ptr<AudioGenerator> generator, bool ig
 }
 
 void AudioEngine::removeGenerator(int id) {
-    if (!link_ || id < 0 || size_t(id) >= generators_.size() || !generators_[size_t(id)]) return;
+    if (!link_) return;  // closing let go of every generator
+    const bool held = id >= 0 && size_t(id) < generators_.size() && generators_[size_t(id)];
+    VORLO_ASSERT(held, "AudioEngine: removing a generator id it does not hold");
+    if (!held) return;
     MixCommand c;
     c.type = MixCommand::Type::RemoveGenerator;
     c.slot = id;

@@ -1,5 +1,6 @@
 #include "platform/audio/mixer.h"
 
+#include "platform/assert.h"
 #include "platform/audio/audio_recorder.h"
 #include "platform/audio/sinc_kernel.h"
 
@@ -104,6 +105,21 @@ Mixer::~Mixer() = default;
 // ---------------------------------------------------------------- main thread
 
 bool Mixer::push(const MixCommand& command) {
+    using T = MixCommand::Type;
+    switch (command.type) {
+        case T::SetMasterVolume:
+        case T::SetListenerPaused:
+        case T::SetRecorder: break;
+        case T::AddGenerator:
+        case T::RemoveGenerator:
+            VORLO_ASSERT(command.slot >= 0 && command.slot < config_.maxGenerators,
+                         "Mixer: a command for a generator slot it does not have");
+            break;
+        default:
+            VORLO_ASSERT(command.slot >= 0 && command.slot < config_.maxSources,
+                         "Mixer: a command for a voice slot it does not have");
+            break;
+    }
     if (detached_) return false;
     if (!queue_.push(command)) return false;
     ++pushed_;
@@ -118,7 +134,18 @@ int Mixer::allocSlot() {
 }
 
 void Mixer::freeSlot(int slot) {
+    VORLO_ASSERT(slot >= 0 && slot < config_.maxSources, "Mixer: freeing a voice slot it does not have");
     if (slot >= 0 && slot < config_.maxSources) freeSlots_.push_back(slot);
+}
+
+uint32_t Mixer::nextSeq(int slot) {
+    VORLO_ASSERT(slot >= 0 && slot < config_.maxSources, "Mixer: a voice slot it does not have");
+    return ++slotSeq_[size_t(slot)];
+}
+
+const VoiceStatus& Mixer::status(int slot) const {
+    VORLO_ASSERT(slot >= 0 && slot < config_.maxSources, "Mixer: a voice slot it does not have");
+    return status_[size_t(slot)];
 }
 
 void Mixer::retire(std::shared_ptr<void> object) {
@@ -157,7 +184,7 @@ void Mixer::apply(const MixCommand& c) {
             return;
         default: break;
     }
-    if (c.slot < 0 || c.slot >= config_.maxSources) return;
+    if (c.slot < 0 || c.slot >= config_.maxSources) return;  // refused by push in checked builds
     Voice& v = voices_[size_t(c.slot)];
     applyVoice(c, v);
     VoiceStatus& st = status_[size_t(c.slot)];

@@ -90,8 +90,8 @@ public:
     int allocSlot();
     void freeSlot(int slot);
     /// The next command number of a slot (numbers keep rising across its occupants).
-    uint32_t nextSeq(int slot) { return ++slotSeq_[size_t(slot)]; }
-    const VoiceStatus& status(int slot) const { return status_[size_t(slot)]; }
+    uint32_t nextSeq(int slot);
+    const VoiceStatus& status(int slot) const;
     /// Keeps `object` alive until every command pushed so far has been applied.
     void retire(std::shared_ptr<void> object);
     /// Drops retired objects the audio thread no longer uses.
