@@ -1,7 +1,7 @@
 // Strings and level flow: reading the shipped string table, looking keys up in the
 // current language (every text on screen goes through it), and choosing a portal's
 // destination.
-#include "game/LevelFlow.h"
+#include "core/LevelFlow.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"

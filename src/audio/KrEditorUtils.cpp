@@ -5,7 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/log.h"
-#include "progress/Persistence.h"
+#include "platform/prefs.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -139,6 +139,14 @@ std::optional<std::string> KrEditorUtils::ImportAudioFile(const std::string& cho
     return target.filename().string();
 }
 
+std::string KrEditorUtils::GetLastUsedFolder() {
+    return engine::Preferences::instance().getString(keyLastUsedFolder, engine::files::dataFolder().string());
+}
+
+void KrEditorUtils::SetLastUsedFolder(std::string_view folder) {
+    engine::Preferences::instance().setString(keyLastUsedFolder, folder);
+}
+
 void KrEditorUtils::ShowFileSelectorForAudio(const std::string& title, int64_t maximumSize,
                                              std::function<void(const std::optional<std::string>&)> done) {
     const EditorAudioContext& ctx = EditorAudioContext::current();
@@ -151,7 +159,7 @@ void KrEditorUtils::ShowFileSelectorForAudio(const std::string& title, int64_t m
     request.title = title;
     request.extensions.assign(GCS::SupportedAudioFiles.begin(), GCS::SupportedAudioFiles.end());
     request.filterName = ctx.text("editor.dialog.audioFileFormat");
-    request.startFolder = Persistence::GetLastUsedFolder();
+    request.startFolder = GetLastUsedFolder();
     engine::FileDialogs::show(request, [done = std::move(done), folder = GetCurrentLevelFolderPath(),
                                         maximumSize](const engine::FileDialogResult& answer) {
         if (!answer || answer->empty()) return done(std::nullopt);

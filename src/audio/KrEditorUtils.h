@@ -37,6 +37,13 @@ struct EditorAudioContext {
 
 class KrEditorUtils {
 public:
+    /// Preference key of the folder the editor's file dialogs start in.
+    static constexpr std::string_view keyLastUsedFolder = "lastUsedFolder";
+    /// The editor's starting folder; the data folder when absent.
+    static std::string GetLastUsedFolder();
+    /// No flush.
+    static void SetLastUsedFolder(std::string_view folder);
+
     /// No size limit for ShowFileSelectorForAudio.
     static constexpr int64_t kNoSizeLimit = -1;
 

@@ -2,7 +2,7 @@
 
 #include "calibration/scrCalibrax.h"
 #include "base/GameConstants.h"
-#include "game/LevelFlow.h"
+#include "core/LevelFlow.h"
 #include "core/scrConductor.h"
 #include "base/scrMisc.h"
 #include "platform/engine.h"

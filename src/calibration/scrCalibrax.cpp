@@ -1,6 +1,7 @@
 #include "calibration/scrCalibrax.h"
 
 #include "calibration/CalibrationMeasurement.h"
+#include "core/Pausing.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/render/sprite.h"
 #include "platform/time.h"
@@ -9,10 +10,8 @@
 
 float scrCalibrax::GetOffset(double anglerad, float bpm) { return CalibrationMeasurement::GetOffset(anglerad, bpm); }
 
-void scrCalibrax::awake() {
-    engine::Time::timeScale = 1;
-    if (auto* audio = engine::AudioEngine::current()) audio->setPaused(false);
-}
+// A scene entered from a paused run runs at full speed with its sound.
+void scrCalibrax::awake() { Pausing::Set(false); }
 
 void scrCalibrax::start() {
     engine::GameObject& o = gameObject();

@@ -8,7 +8,7 @@
 #include "level/LevelHost.h"
 #include "level/scrFloor.h"
 #include "level/scrLevelMaker.h"
-#include "menus/scrUIController.h"
+#include "core/PlayInterface.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -16,7 +16,7 @@
 #include "platform/render/ui_graphics.h"
 #include "platform/scene.h"
 #include "platform/time.h"
-#include "progress/Persistence.h"
+#include "core/PlayContext.h"
 #include "text/KrString.h"
 
 #include <fmt/format.h>
@@ -63,7 +63,7 @@ void scrConductor::start() {
     nextBeatTime = nextBarTime = 0;
     // Taken here rather than on awake: the scene's interface is built after the
     // conductor, so on awake it does not exist yet.
-    if (scrUIController* ui = scrUIController::instance(); ui && &ui->scene() == &scene()) txtOffset = ui->txtOffset;
+    if (auto* ui = scene().findComponent<PlayInterface>()) txtOffset = ui->offsetText();
     clearOffsetText();
     readClock();
 }
@@ -340,9 +340,9 @@ void scrConductor::clearOffsetText() {
     if (txtOffset) txtOffset->text.clear();
 }
 
-void scrConductor::SaveOffset(float offset) { Persistence::SaveOffset(offset); }
+void scrConductor::SaveOffset(float offset) { PlayContext::Of(scene()).stored().SaveInputOffset(offset); }
 
-void scrConductor::SaveVisualOffset(float offset) { Persistence::SaveVisualOffset(offset); }
+void scrConductor::SaveVisualOffset(float offset) { PlayContext::Of(scene()).stored().SaveVisualOffset(offset); }
 
 bool scrConductor::SetOffsetToDefaults() {
     const std::string platform = engine::device::platformName();

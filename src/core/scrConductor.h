@@ -139,8 +139,9 @@ public:
     void IncreaseOffset();
     void ReduceVisualOffset();
     void IncreaseVisualOffset();
-    static void SaveOffset(float offset);
-    static void SaveVisualOffset(float offset);
+    /// Stores the offset through the scene's progress port (PlayContext).
+    void SaveOffset(float offset);
+    void SaveVisualOffset(float offset);
     /// Sets and saves the platform's default input offset.
     bool SetOffsetToDefaults();
     /// Plays effect `num` through the scene's effect player.

@@ -6,9 +6,9 @@
 #include "audio/AudioManager.h"
 #include "base/KrConstants.h"
 #include "input/KrInput.h"
-#include "game/LevelFlow.h"
-#include "game/PlayEffects.h"
-#include "game/PlayServices.h"
+#include "core/LevelFlow.h"
+#include "core/PlayEffects.h"
+#include "core/PlayServices.h"
 #include "core/scrConductor.h"
 #include "core/scrDebugHUDMessage.h"
 #include "base/scrMisc.h"
@@ -22,10 +22,7 @@
 #include "platform/render/ui_graphics.h"
 #include "platform/time.h"
 #include "platform/tween.h"
-#include "progress/PauseMenu.h"
-#include "menus/scrUIController.h"
 #include "text/KrString.h"
-#include "progress/Persistence.h"
 
 #include <clocale>
 #include <cmath>
@@ -40,6 +37,8 @@ bool scrController::isGameWorld() { return instance_ ? instance_->gameworld : fa
 
 void scrController::awake() {
     instance_ = this;
+    context_ = &PlayContext::Of(scene());
+    if (auto* published = scene().findComponent<PlayContext>()) published->pause = this;
     ConductorHost& ch = ConductorHost::current();
     ch.controllerExists = [] { return scrController::instance() != nullptr; };
     ch.controllerPaused = [] { return scrController::instance() && scrController::instance()->paused; };
@@ -58,6 +57,8 @@ void scrController::awake() {
 
 void scrController::onDestroy() {
     PlayServices::Remove(*this);
+    if (auto* published = scene().findComponent<PlayContext>(); published && published->pause == this)
+        published->pause = nullptr;
     if (instance_ == this) instance_ = nullptr;
 }
 
@@ -82,10 +83,11 @@ void scrController::setupProcessOnce() {
     const std::string os = engine::device::platformName();
     scrMisc::platform = os == "Mac OS X" ? Platform::Mac : Platform::Windows;
     engine::log::infof("setting platform to:{}", scrMisc::platform == Platform::Mac ? "Mac" : "Windows");
-    GCS::d_vibrate = Persistence::GetVibration();
-    volume = std::clamp(Persistence::GetGlobalVolume(), 0, 10);
+    const PlayerSettings settings = context().stored().Settings();
+    GCS::d_vibrate = settings.vibrate;
+    volume = std::clamp(settings.globalVolume, 0, 10);
     engine::Time::targetFrameRate = 60;
-    engine::Time::vsync = Persistence::GetVSync() > 0;
+    engine::Time::vsync = settings.vsync > 0;
     // Level files and saved numbers are read and written in the "C" (en-US) format.
     std::setlocale(LC_NUMERIC, "C");
     // GCNS::sceneLevelSelect keeps its start value, the simple level select, until the
@@ -96,10 +98,11 @@ void scrController::start() {
     // Progress stays locked while autoplay is on, and through the entry of a scene that
     // an autoplayed run travelled to; customLevel keeps its own lock.
     const bool autoplayNow = KrC::autoPlay() || autoplayFromCommandLine;
-    if (autoplayNow || previousRunAutoplayed) Persistence::LockProgress(ProgressLock::Autoplay);
-    else Persistence::UnlockProgress(ProgressLock::Autoplay);
-    if (customLevel) Persistence::LockProgress(ProgressLock::CustomLevel);
-    else Persistence::UnlockProgress(ProgressLock::CustomLevel);
+    ProgressPort& progress = context().stored();
+    if (autoplayNow || previousRunAutoplayed) progress.Lock(ProgressLock::Autoplay);
+    else progress.Unlock(ProgressLock::Autoplay);
+    if (customLevel) progress.Lock(ProgressLock::CustomLevel);
+    else progress.Unlock(ProgressLock::CustomLevel);
 
     onIntroScene_ = sceneName() == "scnIntro";
     if (!gameworld) GCS::checkpointNum = 0;
@@ -124,13 +127,13 @@ void scrController::start() {
 
     // A level enters through the black of the wipe that left the last scene; a
     // checkpoint restart fades in instead (Start_Rewind).
-    scrUIController& ui = scrUIController::ForScene(scene());
-    if (gameworld && GCS::checkpointNum == 0 && !isLevelEditor()) ui.EnterWithWipe();
+    if (gameworld && GCS::checkpointNum == 0 && !isLevelEditor())
+        if (auto* ui = scene().findComponent<PlayInterface>()) ui->EnterWithWipe();
 
     savedDataSetup();
     RewindSetup();
     previousRunAutoplayed = false;
-    if (!autoplayNow) Persistence::UnlockProgress(ProgressLock::Autoplay);
+    if (!autoplayNow) progress.Unlock(ProgressLock::Autoplay);
 
     // --- Start, before the first frame
     if (!KrC::debug()) KrC::setAutoPlay(false);
@@ -142,7 +145,7 @@ void scrController::start() {
     if (gameworld) {
         // A custom level is in no world (and not in the level list).
         const int world = customLevel ? 0 : GetCurrentWorld();
-        oldPercentComplete = customLevel ? 0.f : Persistence::GetPercentCompletion(world);
+        oldPercentComplete = customLevel ? 0.f : progress.PercentCompletion(world);
         GCS::currentSpeedRun = GCS::nextSpeedRun;
         if (scrConductor* cond = conductor(); cond && cond->song) {
             double pitch = cond->song->pitch() * GCS::currentSpeedRun;
@@ -150,8 +153,7 @@ void scrController::start() {
             cond->song->setPitch(pitch);
         }
         if (isbosslevel && !customLevel) {
-            Persistence::IncrementWorldAttempts(world);
-            Persistence::IncrementWorldAttemptsWithoutNewBest(world);
+            progress.CountBossAttempt(world);
         }
     } else if (!GCS::webVersion && GCS::worldEntrance != -1) {
         JumpToWorldPortal(GCS::worldEntrance, true);
@@ -168,25 +170,27 @@ void scrController::ReleaseStart() {
 
 void scrController::savedDataSetup() {
     const bool listed = GCNS::levelIndex(levelName) >= 0;
+    ProgressPort& progress = context().stored();
     if (!isLevelEditor()) {
         if (gameworld) {
             if (listed && !customLevel) {
-                Persistence::SaveMaxLevel(GetCurrentLevelIndex());
+                progress.SaveMaxLevel(GetCurrentLevelIndex());
                 GCS::worldEntrance = GetCurrentWorld();
             }
         } else {
-            GCS::maxlevel = Persistence::GetMaxLevel();
-            GCS::maxlevelinworld = Persistence::GetMaxLevelInWorld();
-            GCS::maxworld = Persistence::GetMaxWorld();
+            const MaxProgress max = progress.Max();
+            GCS::maxlevel = max.maxLevel;
+            GCS::maxlevelinworld = max.maxLevelInWorld;
+            GCS::maxworld = max.maxWorld;
         }
-        GCS::maxcalibrationrank = Persistence::GetMaxCalibrationRank();
+        GCS::maxcalibrationrank = progress.MaxCalibrationRank();
     }
     if (scrConductor* cond = conductor()) {
         if (!std::isnan(forcedInputOffset)) {
             cond->calibration_i = forcedInputOffset;
         } else {
-            float offset = Persistence::GetOffset();
-            if (offset == Persistence::offsetNeverCalibrated) {
+            float offset = progress.Settings().inputOffset;
+            if (offset == PlayerSettings::offsetNeverCalibrated) {
                 // A player who never calibrated is sent to calibration before any play.
                 // Until the scene is left the level runs with the platform default, kept
                 // in memory only (a build without the scene plays on with it).
@@ -198,7 +202,7 @@ void scrController::savedDataSetup() {
                 } else {
                     engine::log::info("No saved input offset: using the platform default until calibrated");
                 }
-            } else if (offset == Persistence::offsetPlatformDefault) {
+            } else if (offset == PlayerSettings::offsetPlatformDefault) {
                 cond->SetOffsetToDefaults();
             } else {
                 cond->calibration_i = offset;
@@ -206,7 +210,7 @@ void scrController::savedDataSetup() {
         }
     }
     if (GCS::d_customhitmargins)
-        GCS::HITMARGIN_COUNTED = issololevel ? solomargin : Persistence::GetDifficulty();
+        GCS::HITMARGIN_COUNTED = issololevel ? solomargin : progress.Settings().hitMargin;
     setupComplete = true;
 }
 
@@ -218,14 +222,13 @@ void scrController::RewindSetup() {
     }
     chosenplanet = redPlanet;
     paused = false;
-    engine::Time::timeScale = 1;
-    setAudioPaused(false);
+    Pausing::Set(false);
     goShown = false;
     isCW = true;
     ChangeState(States::Start);
     if (gameworld) {
         if (!isLevelEditor() && !customLevel && GCNS::levelIndex(levelName) >= 0)
-            Persistence::SetSavedCurrentLevel(GetCurrentLevelIndex());
+            context().stored().SetSavedCurrentLevel(GetCurrentLevelIndex());
         mistakesManager.SetLevel(floorCount(), [this] { return currentSeqID; });
         // Room for a judgment per floor and plenty of misses: tallying never allocates.
         mistakesManager.Reserve(size_t(floorCount()) * 2 + 256);
@@ -256,8 +259,8 @@ void scrController::Start_Rewind(int seq) {
             multiplier.replace(at, 12, fmt::format("{:.1f}", GCS::currentSpeedRun));
         caption += " (" + multiplier + ")";
     }
-    if (scrUIController* ui = scrUIController::instance(); ui && ui->txtLevelName && gameworld)
-        ui->txtLevelName->text = caption;
+    if (PlayInterface* ui = PlayInterface::current(); ui && ui->levelNameText() && gameworld)
+        ui->levelNameText()->text = caption;
 }
 
 void scrController::OnMusicScheduled() {
@@ -359,7 +362,7 @@ void scrController::update() {
     if (startHeld_) return;  // the notice before the run reads the keys
     if (paused) {
         // The pause menu reads its own keys; a scene without one (a test scene) resumes on Escape.
-        if (KrInput::cancelPressed() && !PauseMenu::Find(scene()))
+        if (KrInput::cancelPressed() && !(context().pauseView && context().pauseView->Present(scene())))
             TogglePauseGame(false);
     } else {
         if (pauseWhenPossible_) OnFocusChanged(false);
@@ -401,7 +404,7 @@ void scrController::checkpointUpdate() {
 void scrController::markAutoplay() {
     autoplayPressed_ = true;
     previousRunAutoplayed = true;
-    Persistence::LockProgress(ProgressLock::Autoplay);
+    context().stored().Lock(ProgressLock::Autoplay);
 }
 
 void scrController::autoPressIfDue() {
@@ -568,7 +571,7 @@ void scrController::Fail2Action() {
     ChangeState(States::Fail2);
     if (isbosslevel) {
         mistakesManager.CalculatePercentAcc();
-        endLevelType = mistakesManager.Save(GetCurrentWorld(), false, GCS::currentSpeedRun);
+        endLevelType = mistakesManager.Save(context().stored(), GetCurrentWorld(), false, GCS::currentSpeedRun);
         if (endLevelType == EndLevelType::NewBestAfterLongTime)
             if (scrConductor* cond = conductor()) cond->PlaySfx(3, 6, true);
     }
@@ -605,7 +608,6 @@ void scrController::ScrubAdjacent(bool forward) {
 }
 
 void scrController::GoToCalibration() {
-    engine::Time::timeScale = 1;
-    setAudioPaused(false);
+    Pausing::Set(false);
     LevelFlow::Go({TravelHow::DirectLoad, std::string(GCNS::sceneCalibration), WipeDirection::StartsFromRight});
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "base/GameConstants.h"
+#include "core/PlayContext.h"
 #include "core/VorloBase.h"
 #include "core/scrMistakesManager.h"
 #include "input/KrCheatCode.h"
@@ -50,7 +51,7 @@ struct RunObserver {
     std::function<void(bool won)> onRunEnded;
 };
 
-class scrController : public VorloBase {
+class scrController : public VorloBase, public PauseControl {
 public:
     // --- Orbit and run state
     scrPlanet* chosenplanet = nullptr;
@@ -136,6 +137,8 @@ public:
 
     /// Applies a scene's settings (before the first frame).
     void ApplySettings(const ControllerSettings& s);
+    /// The ports of this play scene (its PlayContext, taken on awake).
+    const PlayContext& context() const { return *context_; }
 
     // --- Properties
     static bool isGameWorld();
@@ -202,7 +205,9 @@ public:
     bool CheckForSpecialInputKeysOrPause() const;
     bool TogglePauseGame(bool goToSettings);
     bool audioPaused() const;
-    void setAudioPaused(bool paused);
+    // The pause as the pause menu sees it (PlayContext::pause).
+    bool isPaused() const override { return paused; }
+    bool TogglePause(bool goToSettings) override { return TogglePauseGame(goToSettings); }
     /// The window lost focus: a run in progress pauses.
     void OnFocusChanged(bool focused);
 
@@ -227,6 +232,7 @@ public:
     const std::vector<double>& pressLog() const { return pressLog_; }
 
 private:
+    const PlayContext* context_ = nullptr;
     static inline scrController* instance_ = nullptr;
     void ownFrameWork();
     void stateUpdate();

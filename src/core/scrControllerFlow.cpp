@@ -3,12 +3,11 @@
 // map's portal jumps.
 #include "core/scrController.h"
 
-#include "game/LevelFlow.h"
-#include "game/PlayEffects.h"
+#include "core/LevelFlow.h"
+#include "core/PlayEffects.h"
 #include "core/scrPlanet.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "progress/Persistence.h"
 
 void scrController::OnLandOnPortal(int destination, const std::string& arguments) {
     if (isLevelEditor()) return;
@@ -20,7 +19,7 @@ void scrController::OnLandOnPortal(int destination, const std::string& arguments
         mistakesManager.CalculatePercentAcc();
         PlayEffects::ShowCongratulations(*this, mistakesManager.IsAllPurePerfect());
         if (GCS::practiceMode) endLevelType = EndLevelType::WinInPracticeMode;
-        else endLevelType = mistakesManager.Save(GetCurrentWorld(), true, GCS::currentSpeedRun);
+        else endLevelType = mistakesManager.Save(context().stored(), GetCurrentWorld(), true, GCS::currentSpeedRun);
         if (GCS::speedTrialMode) GCS::nextSpeedRun = GCS::currentSpeedRun + GCS::multiplierIncrement;
     }
     if (gameworld) {
@@ -45,6 +44,7 @@ void scrController::PortalTravelAction(int forceDestination) {
     state.bossLevel = IsCurrentLevelBossLevel();
     state.soloLevel = issololevel;
     state.customLevel = customLevel;
+    if (forceDestination == PortalDestination::LastLevelPlayed) state.savedCurrentLevel = context().stored().SavedCurrentLevel();
     LevelFlow::Go(LevelFlow::Choose(forceDestination, state));
 }
 
@@ -64,7 +64,7 @@ int scrController::WorldToLevelNum(int world) {
 }
 
 void scrController::JumpToWorldPortal(int world, bool instant) {
-    if ((world == 5 || world == 6) && Persistence::GetOverallProgressStage() < 3) return;
+    if ((world == 5 || world == 6) && context().stored().OverallProgressStage() < 3) return;
     if (world < -1 || world >= int(GCNS::portalPositions.size()) || !chosenplanet) return;
     engine::GameObject& planet = chosenplanet->gameObject();
     if (world == -1) {

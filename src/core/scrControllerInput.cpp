@@ -5,7 +5,8 @@
 
 #include "audio/AudioManager.h"
 #include "base/KrConstants.h"
-#include "game/PlayEffects.h"
+#include "core/Pausing.h"
+#include "core/PlayEffects.h"
 #include "core/scrDebugHUDMessage.h"
 #include "input/KrControllerKeys.h"
 #include "input/KrInput.h"
@@ -13,8 +14,6 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/time.h"
-#include "progress/PauseMenu.h"
-#include "progress/PauseMenuBackdrop.h"
 
 bool scrController::ValidInputWasTriggered() {
     const engine::Input* in = engine::Input::current();
@@ -33,25 +32,17 @@ bool scrController::audioPaused() const {
     return a && a->paused();
 }
 
-void scrController::setAudioPaused(bool on) {
-    if (engine::AudioEngine* a = engine::AudioEngine::current()) a->setPaused(on);
-}
-
 bool scrController::TogglePauseGame(bool goToSettings) {
     // Nothing changes while a wipe covers or uncovers the screen, nor before a held
     // start (its notice offers the way back).
     if (PlayEffects::TransitionShowing() || startHeld_) return paused;
     if (GCS::d_boothDisablePossibleMessUpButtons || GCS::webVersion) QuitToMainMenu();
     paused = !paused;
-    setAudioPaused(paused);
-    engine::Time::timeScale = paused ? 0 : 1;
     // Outside the editor the pause menu shows over a still of the game; resuming closes it.
-    if (!isLevelEditor()) {
-        if (paused) {
-            if (auto* shot = scene().findComponent<TakeScreenshot>()) shot->ShowPauseMenu(goToSettings);
-        } else if (PauseMenu* menu = PauseMenu::Find(scene()); menu && menu->showing()) {
-            menu->Hide();
-        }
+    Pausing::Set(paused);
+    if (PauseView* view = isLevelEditor() ? nullptr : context().pauseView) {
+        if (paused) view->ShowPaused(scene(), goToSettings);
+        else view->HidePaused(scene());
     }
     return paused;
 }

@@ -1,7 +1,7 @@
 #include "core/scrMistakesManager.h"
 
 #include "platform/log.h"
-#include "progress/Persistence.h"
+#include "core/ProgressPort.h"
 
 #include <algorithm>
 #include <utility>
@@ -49,39 +49,13 @@ void scrMistakesManager::Clear() {
     CalculatePercentAcc();
 }
 
-EndLevelType scrMistakesManager::Save(int world, bool wonLevel, float multiplier) {
-    if (Persistence::IsProgressLocked()) {
-        engine::log::info("The result of this run is not saved (progress is locked)");
-        return EndLevelType::None;
-    }
-    if (!Persistence::IsValidWorld(world)) {
-        engine::log::warningf("No world {} to save a result for", world);
-        return EndLevelType::None;
-    }
-    const float savedCompletion = Persistence::GetPercentCompletion(world);
-    const float savedAccuracy = Persistence::GetBestPercentAccuracy(world);
-    const float savedMultiplier = Persistence::GetBestSpeedMultiplier(world);
-
-    if (!wonLevel) {
-        if (!(savedCompletion < percentComplete)) return EndLevelType::None;
-        const int attempts = Persistence::GetWorldAttemptsWithoutNewBest(world);
-        Persistence::SetWorldAttemptsWithoutNewBest(world, 0);
-        Persistence::SetPercentCompletion(world, percentComplete);  // flushes the reset too
-        return attempts > GCNS::newBestAfterLongTimeValue ? EndLevelType::NewBestAfterLongTime : EndLevelType::NewBest;
-    }
-
-    Persistence::SetPercentCompletion(world, 1.f);
-    EndLevelType result = EndLevelType::None;
-    if (multiplier == 1.f && savedCompletion < 1.f) {
-        result = EndLevelType::FirstWin;
-    } else if (multiplier > 1.f && multiplier > savedMultiplier) {
-        const bool wasComplete = Persistence::IsSpeedTrialComplete(world);
-        Persistence::SetBestSpeedMultiplier(world, multiplier);
-        result = Persistence::IsSpeedTrialComplete(world) && !wasComplete ? EndLevelType::FirstWinSpeedTrial
-                                                                          : EndLevelType::NewBestMult;
-    }
-    // A better accuracy is kept silently; it has no result of its own.
-    if (savedAccuracy < percentAcc) Persistence::SetBestPercentAccuracy(world, percentAcc);
-    if (IsAllPurePerfect()) Persistence::SetIsHighestPossibleAcc(world, true);
-    return result;
+EndLevelType scrMistakesManager::Save(ProgressPort& progress, int world, bool wonLevel, float multiplier) {
+    RunResult run;
+    run.world = world;
+    run.won = wonLevel;
+    run.multiplier = multiplier;
+    run.percentComplete = percentComplete;
+    run.percentAccuracy = percentAcc;
+    run.allPurePerfect = IsAllPurePerfect();
+    return progress.RecordRun(run);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/GameConstants.h"
+#include "core/ProgressPort.h"
 
 #include <array>
 #include <cstddef>
@@ -43,11 +44,10 @@ public:
     /// No judgment other than Perfect.
     bool IsAllPurePerfect() const;
 
-    /// Records a finished run of a world's final level in the saved progress and tells
-    /// what it achieved. A lost run can only raise the completion; a won run completes
-    /// the world, raises the best accuracy and speed-trial multiplier, and marks an
-    /// all-Perfect win. Writes nothing (and returns None) while progress is locked.
-    EndLevelType Save(int worldZeroIndexed, bool wonLevel, float multiplier);
+    /// Hands this run's result (completion, accuracy, all-Perfect) of a world's final
+    /// level to the stored progress, which keeps the world's bests, and tells what it
+    /// achieved (ProgressPort::RecordRun).
+    EndLevelType Save(ProgressPort& progress, int worldZeroIndexed, bool wonLevel, float multiplier);
 
     /// Forgets every judgment (a fresh run).
     void Clear();

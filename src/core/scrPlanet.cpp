@@ -2,7 +2,7 @@
 
 #include "core/HitWindow.h"
 #include "base/KrConstants.h"
-#include "game/PlayEffects.h"
+#include "core/PlayEffects.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "base/scrMisc.h"
@@ -11,7 +11,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics2d.h"
-#include "progress/Persistence.h"
+#include "core/PlayContext.h"
 
 #include <cmath>
 
@@ -29,17 +29,19 @@ scrFloor* floorOf(engine::Collider2D* c) {
 
 }  // namespace
 
+ProgressPort& scrPlanet::progress() const { return PlayContext::Of(scene()).stored(); }
+
 void scrPlanet::awake() { isRed = gameObject().name != "PlanetBlue"; }
 
 void scrPlanet::start() {
-    if ((!isLevelEditor() && Persistence::GetOverallProgressStage() > 7) || GCS::d_forceGoldPlanets) SwitchToGold();
+    if ((!isLevelEditor() && progress().OverallProgressStage() > 7) || GCS::d_forceGoldPlanets) SwitchToGold();
     setUp();
 }
 
 void scrPlanet::setUp() {
     scrController* c = controller();
     cosmeticRadius = c && c->isbigtiles ? 1.5f : 1.f;
-    hifi = Persistence::GetVisualQuality() == int(VisualQuality::High);
+    hifi = progress().Settings().visualQuality == int(VisualQuality::High);
 }
 
 float scrPlanet::radius() const {

@@ -15,6 +15,7 @@
 #include "base/GameConstants.h"
 #include "core/VorloBase.h"
 
+class ProgressPort;
 class scrFloor;
 
 class scrPlanet : public VorloBase {
@@ -81,4 +82,6 @@ public:
 
 private:
     void setUp();
+    /// The scene's stored progress and settings (PlayContext).
+    ProgressPort& progress() const;
 };

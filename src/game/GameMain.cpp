@@ -252,7 +252,9 @@ int runGame(const GameOptions& given) {
         return 1;
     }
     RegisterLevelScenes(engine, folders, run);
-    MenuScenes::Register(engine);
+    MenuServices menuServices;
+    menuServices.watchReplay = [](const Replay& r, std::string& error) { return ReplayRun::Watch(r, error); };
+    MenuScenes::Register(engine, std::move(menuServices));
     // Calibration; a headless run of it is fed from --press-times and ends when it is left.
     CalibrationSceneOptions calibration;
     calibration.songsFolder = folders.songs;

@@ -2,11 +2,11 @@
 
 #include "base/GameConstants.h"
 #include "base/KrConstants.h"
-#include "game/LevelFlow.h"
+#include "core/LevelFlow.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "core/scrDebugHUDMessage.h"
-#include "core/scrPauseButton.h"
+#include "game/scrPauseButton.h"
 #include "menus/MenuArt.h"
 #include "menus/scrUIController.h"
 #include "platform/ease.h"

@@ -1,10 +1,13 @@
 #include "game/PlayScene.h"
 
+#include "menus/scrUIController.h"
+
 #include "audio/AudioManager.h"
 #include "audio/KrAudioSource.h"
 #include "audio/scrSfx.h"
-#include "game/PlayEffects.h"
-#include "game/PlayServices.h"
+#include "core/PlayContext.h"
+#include "core/PlayServices.h"
+#include "game/GamePlayEffects.h"
 #include "game/SceneryPorts.h"
 #include "game/SongLoadNotice.h"
 #include "core/scrConductor.h"
@@ -24,6 +27,7 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "progress/PauseMenu.h"
+#include "progress/StoredProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +106,12 @@ void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRu
         scrTypedLetter::Spawn(o.scene(), o.position(), o.rotation(), letters);
     };
 
+    // The ports of the scene's rhythm model, before anything that talks through them.
+    auto& context = scene.createObject("PlayContext").addComponent<PlayContext>();
+    context.look = &GamePlayEffects();  // finds nothing to show in a scene built without the look
+    context.progress = &StoredProgress();
+    context.pauseView = &GamePauseView();
+
     // The song clock first: everything else reads it.
     engine::GameObject& condObj = scene.createObject("Conductor");
     auto& song = condObj.addComponent<KrAudioSource>();
@@ -170,10 +180,13 @@ void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRu
 
     // The look: camera, planets, tiles, background, texts, bars.
     if (options.withLook) {
-        PlayEffects::BuildLook(scene, d);
+        BuildPlayLook(scene, d);
         BuildSceneScenery(scene, d);
         PauseMenu::Build(scene);
     }
+    // Every play scene has an interface: the level enters through its wipe, and
+    // travels leave through it.
+    scrUIController::ForScene(scene);
     if (askAboutSong) {
         SongLoadNotice::Show(scene, std::filesystem::path(source.songPath).filename().string(), source.songLoad->type,
                              options.unattended, [answered = source.playingWithoutSong] {

@@ -101,13 +101,13 @@ void BuildSplash(engine::Scene& scene) {
     scene.createObject("Splash").addComponent<scnSplash>().fade = &fade;
 }
 
-void BuildLevelSelect(engine::Scene& scene) {
+void BuildLevelSelect(engine::Scene& scene, const MenuServices& services) {
     MenuArt::camera(scene, MenuArt::kBackground);
     interfaceController(scene);
     scrSfx::AddTo(scene);
     // A slow pair of planets in the corner keeps the menu alive.
     orbitingPlanets(scene, {7.4f, 3.8f}, 0.75f, 3.0, 0.25f);
-    scene.createObject("Menu").addComponent<scnMobileMenu>();
+    scene.createObject("Menu").addComponent<scnMobileMenu>().watchReplay = services.watchReplay;
 }
 
 void BuildLoading(engine::Scene& scene) {
@@ -131,9 +131,10 @@ void BuildLoading(engine::Scene& scene) {
     loaderObject.addComponent<scrLoader>(&planets, &canvas);
 }
 
-void Register(engine::Engine& engine) {
+void Register(engine::Engine& engine, MenuServices services) {
     engine.registerScene(std::string(SceneNames::splash), BuildSplash);
-    engine.registerScene(std::string(GCNS::sceneLevelSelectMobile), BuildLevelSelect);
+    engine.registerScene(std::string(GCNS::sceneLevelSelectMobile),
+                         [services](engine::Scene& scene) { BuildLevelSelect(scene, services); });
     engine.registerScene(std::string(GCNS::sceneLoading), BuildLoading);
 }
 

@@ -2,18 +2,30 @@
 // scene, registered with the engine under their names.
 #pragma once
 
+#include "progress/Replay.h"
+
+#include <functional>
+#include <string>
+
 namespace engine {
 class Engine;
 class Scene;
 }  // namespace engine
 
+/// What the menu scenes ask of the game above them.
+struct MenuServices {
+    /// Makes `replay` the next run's (its level checked, its modes applied); false with
+    /// the reason in `error` when it cannot be played. Unset: no replay can be watched.
+    std::function<bool(const Replay& replay, std::string& error)> watchReplay;
+};
+
 namespace MenuScenes {
 
 /// Registers "scnSplash", "scnMobileMenu" and "scnLoading".
-void Register(engine::Engine& engine);
+void Register(engine::Engine& engine, MenuServices services = {});
 
 void BuildSplash(engine::Scene& scene);
-void BuildLevelSelect(engine::Scene& scene);
+void BuildLevelSelect(engine::Scene& scene, const MenuServices& services = {});
 void BuildLoading(engine::Scene& scene);
 
 }  // namespace MenuScenes

@@ -1,8 +1,7 @@
 #include "menus/ReplayList.h"
 
 #include "base/GameConstants.h"
-#include "game/LevelFlow.h"
-#include "game/ReplayRun.h"
+#include "core/LevelFlow.h"
 #include "input/KrInput.h"
 #include "menus/MenuArt.h"
 #include "platform/input.h"
@@ -32,7 +31,7 @@ std::string shownDate(const std::string& iso) {
 
 }  // namespace
 
-ReplayList::ReplayList(engine::GameObject& canvas) {
+ReplayList::ReplayList(engine::GameObject& canvas, Watch watch) : watch_(std::move(watch)) {
     engine::UIImage& back = MenuArt::box(canvas, "Replays", Anchor::Center, {0, 0}, {kPanelWidth, 560},
                                          engine::Color::hex(0x1b1e36), 16);
     back.outlineWidth = 2;
@@ -113,7 +112,7 @@ bool ReplayList::WatchSelected() {
     state.portalArguments = r.level;
     const Travel travel = LevelFlow::Choose(PortalDestination::GoToLevel, state);
     std::string error;
-    if (!ReplayRun::Watch(r, error)) {
+    if (!watch_ || !watch_(r, error)) {
         message_->text = KrString::Get("replays.changed");
         message_->color = MenuArt::kRed;
         return false;

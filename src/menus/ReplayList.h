@@ -5,6 +5,7 @@
 
 #include "progress/ReplayStore.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ class ReplayList {
 public:
     static constexpr size_t kRowsShown = 8;
 
-    /// Builds the (hidden) panel on `canvas`.
-    explicit ReplayList(engine::GameObject& canvas);
+    using Watch = std::function<bool(const Replay&, std::string& error)>;
+    /// Builds the (hidden) panel on `canvas`; `watch` starts a replay (unset: none can be).
+    ReplayList(engine::GameObject& canvas, Watch watch);
 
     /// Shows the replays of `level` (`title` is its shown name).
     void Open(const std::string& level, const std::string& title);
@@ -44,4 +46,5 @@ private:
     std::vector<ReplayStore::Entry> entries_;
     size_t selected_ = 0;
     bool open_ = false;
+    Watch watch_;
 };

@@ -2,7 +2,7 @@
 
 #include "base/GameConstants.h"
 #include "base/KrConstants.h"
-#include "game/LevelFlow.h"
+#include "core/LevelFlow.h"
 #include "core/scrController.h"
 #include "input/KrInput.h"
 #include "menus/MenuArt.h"
@@ -113,7 +113,7 @@ void scnMobileMenu::build() {
     engine::UIText& hint =
         centred(MenuArt::text(root, KrString::Get("levelSelect.hint"), Anchor::Bottom, {0, 40}, {1240, 30}, 18));
     hint.color = MenuArt::kDim;
-    replays_ = std::make_unique<ReplayList>(root);
+    replays_ = std::make_unique<ReplayList>(root, watchReplay);
 }
 
 void scnMobileMenu::refresh() {

@@ -10,7 +10,9 @@
 #pragma once
 
 #include "platform/object.h"
+#include "progress/Replay.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ public:
 
     /// The scene's menu, or null.
     static scnMobileMenu* instance();
+
+    /// Starts watching a replay (MenuServices::watchReplay); set by the scene's builder.
+    std::function<bool(const Replay&, std::string& error)> watchReplay;
 
     void start() override;
     void update() override;

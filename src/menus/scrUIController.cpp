@@ -11,18 +11,12 @@
 #include "text/KrString.h"
 
 namespace {
-scrUIController* g_instance = nullptr;
 constexpr const char* kEase = "InOutQuint";
 // Above every other canvas of a scene.
 constexpr int kPanelSortOrder = 1000;
 }  // namespace
 
-scrUIController* scrUIController::instance() {
-    if (g_instance) return g_instance;
-    engine::Engine* e = engine::Engine::current();
-    if (!e || !e->activeScene()) return nullptr;
-    return e->activeScene()->findComponent<scrUIController>();
-}
+scrUIController* scrUIController::instance() { return dynamic_cast<scrUIController*>(PlayInterface::current()); }
 
 scrUIController& scrUIController::ForScene(engine::Scene& scene) {
     if (auto* ui = scene.findComponent<scrUIController>()) return *ui;
@@ -30,7 +24,7 @@ scrUIController& scrUIController::ForScene(engine::Scene& scene) {
 }
 
 void scrUIController::awake() {
-    g_instance = this;
+    becomeCurrent();
     engine::Scene& s = scene();
     if (transitionPanel) return;
     engine::GameObject& canvasObject = s.createObject("TransitionCanvas", &gameObject());
@@ -47,7 +41,7 @@ void scrUIController::awake() {
 }
 
 void scrUIController::onDestroy() {
-    if (g_instance == this) g_instance = nullptr;
+    stopBeingCurrent();
 }
 
 void scrUIController::update() {

@@ -10,6 +10,7 @@
 // In debug mode (KrC.debug) F5 reads the string table again; it has no online copy.
 #pragma once
 
+#include "core/PlayInterface.h"
 #include "platform/object.h"
 #include "platform/tween.h"
 
@@ -21,10 +22,7 @@ class UIText;
 class UIImage;
 }  // namespace engine
 
-/// Which edge the black grows from in a wipe to black.
-enum class WipeDirection { StartsFromLeft = 0, StartsFromRight = 1 };
-
-class scrUIController : public engine::Component {
+class scrUIController : public engine::Component, public PlayInterface {
 public:
     // --- Heads-up texts (null until a scene provides them)
     engine::UIText* txtLevelName = nullptr;
@@ -53,25 +51,30 @@ public:
     void update() override;
 
     /// Grows the black from `direction`'s edge, then loads the loading scene.
-    void WipeToBlack(WipeDirection direction);
+    void WipeToBlack(WipeDirection direction) override;
+    bool wipeToBlackStarted() const override { return triggeredWipeToBlack; }
     /// Shrinks the black away towards the edge opposite wipeDirection's, then hides it.
     void WipeFromBlack();
     /// Opaque black over the whole screen, ready for WipeFromBlack.
-    void PrepareWipeFromBlack();
+    void PrepareWipeFromBlack() override;
     /// How a level enters: black now, WipeFromBlack on the next frame (once the
     /// level has drawn its first picture under the panel).
-    void EnterWithWipe();
+    void EnterWithWipe() override;
     /// Fades the black out over `duration` seconds, then hides it.
-    void FadeFromBlack(float duration);
+    void FadeFromBlack(float duration) override;
     /// Opaque black at once.
-    void SetToBlack();
+    void SetToBlack() override;
     /// Hidden at once (colour reset to opaque black for the next use).
     void SetToTransparent();
     /// Panel scale back to 1.
     void ResetScale();
 
     /// The panel is showing: a transition is in progress (pause is refused then).
-    bool transitionShowing() const;
+    bool transitionShowing() const override;
+    engine::UIText* levelNameText() const override { return txtLevelName; }
+    engine::UIText* offsetText() const override { return txtOffset; }
+    engine::UIText* congratulationsText() const override { return txtCongrats; }
+
     /// Seconds a wipe lasts now: TransitionDuration, divided by the speed-trial multiplier in a trial.
     static float transitionTime();
 

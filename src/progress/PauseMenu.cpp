@@ -4,6 +4,8 @@
 #include "base/GameConstants.h"
 #include "base/KrConstants.h"
 #include "core/scrConductor.h"
+#include "core/Pausing.h"
+#include "core/PlayContext.h"
 #include "core/scrController.h"
 #include "base/scrMisc.h"
 #include "input/KrInput.h"
@@ -306,8 +308,7 @@ void PauseMenu::act(const std::string& name) {
     if (name == "Previous" || name == "Next" || name == "Quit") {
         // The scene that follows runs at full speed with its sound, whatever it is.
         Hide();
-        engine::Time::timeScale = 1;
-        if (auto* audio = engine::AudioEngine::current()) audio->setPaused(false);
+        Pausing::Set(false);
     }
     if (name == "Continue") {
         enabled = true;
@@ -336,7 +337,7 @@ void PauseMenu::Unpause() {
         return;
     }
     if (Persistence::GetVisualQuality() == previousVisualQuality) {
-        if (c->paused) c->TogglePauseGame(false);
+        if (PauseControl* pause = PlayContext::Of(scene()).pause; pause && pause->isPaused()) pause->TogglePause(false);
         else Hide();
     } else {
         // The new quality takes effect in a fresh level.
@@ -367,8 +368,7 @@ void PauseMenu::UpdateChatButtons() {
 // ======================================================================= per frame
 
 void PauseMenu::update() {
-    scrController* c = controller();
-    if (c && !c->paused) return;
+    if (PauseControl* pause = PlayContext::Of(scene()).pause; pause && !pause->isPaused()) return;
     // The key that paused is not also a key of the menu.
     if (leaving_ || engine::Time::frameCount == shownFrame_) return;
     const engine::Input* in = engine::Input::current();

@@ -3,8 +3,9 @@
 #include "progress/PauseMenu.h"
 
 #include "base/GameConstants.h"
-#include "game/LevelFlow.h"
+#include "core/LevelFlow.h"
 #include "core/scrConductor.h"
+#include "core/Pausing.h"
 #include "core/scrController.h"
 #include "base/scrMisc.h"
 #include "input/KrInput.h"
@@ -96,14 +97,14 @@ void PauseMenu::fillSettingsLabels() {
             engine::log::warningf("The input offset {:.3f} s is outside {} to {} s; it is now {:.2f} s", c->calibration_i,
                                   MincalibrationOffsetValue, MaxCalibrationOffsetValue, clamped);
             c->calibration_i = clamped;
-            scrConductor::SaveOffset(clamped);
+            Persistence::SaveOffset(clamped);
         }
         const float clampedV = std::clamp(c->calibration_v, MincalibrationOffsetValue, MaxCalibrationOffsetValue);
         if (clampedV != c->calibration_v && std::isfinite(c->calibration_v)) {
             engine::log::warningf("The visual offset {:.3f} s is outside {} to {} s; it is now {:.2f} s", c->calibration_v,
                                   MincalibrationOffsetValue, MaxCalibrationOffsetValue, clampedV);
             c->calibration_v = clampedV;
-            scrConductor::SaveVisualOffset(clampedV);
+            Persistence::SaveVisualOffset(clampedV);
         }
     }
     UpdateInputOffsetLabel();
@@ -231,8 +232,8 @@ void PauseMenu::stepOffset(bool visual, int direction) {
                      : MincalibrationOffsetValue;
     // What the label shows is what is stored, the snap to ±1 included.
     if (value != before) {
-        if (visual) scrConductor::SaveVisualOffset(value);
-        else scrConductor::SaveOffset(value);
+        if (visual) Persistence::SaveVisualOffset(value);
+        else Persistence::SaveOffset(value);
     }
     count(visual ? VisualOffsetSlot : InputOffsetSlot, value > before ? 1 : value < before ? -1 : 0);
     if (visual) UpdateVisualOffsetLabel();
@@ -360,9 +361,7 @@ void PauseMenu::leaveSceneTo(const std::string& sceneName) {
     if (!e) return;
     leaving_ = true;
     // Whatever comes next runs at full speed with its sound.
-    engine::Time::timeScale = 1;
-    if (auto* audio = engine::AudioEngine::current()) audio->setPaused(false);
-    KrInput::pauseMenuShowing = false;
+    Pausing::Set(false);
     if (e->hasScene(sceneName)) {
         LevelFlow::Go({TravelHow::Wipe, sceneName, WipeDirection::StartsFromRight});
         return;

@@ -1,17 +1,16 @@
 #include "progress/Persistence.h"
 
+#include "audio/KrEditorUtils.h"
 #include "base/GameConstants.h"
 #include "core/HitWindow.h"
-#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/time.h"
+#include "text/LanguagePreference.h"
 
-#include <SDL.h>
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace {
@@ -227,43 +226,11 @@ void Persistence::SetVisualQuality(int q) {
 int Persistence::GetVSync() { return store().getInt(vSyncKey, engine::Time::vsync ? 1 : 0); }
 void Persistence::SetVSync(int count) { store().setInt(vSyncKey, count); }
 
-std::string Persistence::GetLanguage() {
-    if (store().hasKey(LanguageKey)) return store().getString(LanguageKey);
-    return SystemLanguageName();
-}
+std::string Persistence::GetLanguage() { return LanguagePreference::Get(); }
 
-void Persistence::SetLanguage(std::string_view name) { store().setString(LanguageKey, name); }
+void Persistence::SetLanguage(std::string_view name) { LanguagePreference::Set(name); }
 
-std::string Persistence::SystemLanguageName() {
-    struct Entry {
-        const char* code;
-        const char* name;
-    };
-    // Language codes of the preferred locale and the enumerator names they store as.
-    static const Entry table[] = {
-        {"en", "English"}, {"es", "Spanish"}, {"ko", "Korean"}, {"pt", "Portuguese"}, {"ja", "Japanese"},
-        {"fr", "French"},  {"de", "German"},  {"it", "Italian"}, {"ru", "Russian"},   {"nl", "Dutch"},
-        {"pl", "Polish"},  {"sv", "Swedish"}, {"tr", "Turkish"}, {"uk", "Ukrainian"}, {"vi", "Vietnamese"},
-    };
-    SDL_Locale* locales = SDL_GetPreferredLocales();
-    std::string result = "English";
-    if (locales && locales[0].language) {
-        std::string lang = locales[0].language;
-        std::string country = locales[0].country ? locales[0].country : "";
-        for (char& c : lang) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (lang == "zh") {
-            // Traditional script where it is the written standard.
-            result = (country == "TW" || country == "HK" || country == "MO") ? "ChineseTraditional"
-                                                                              : "ChineseSimplified";
-        } else {
-            result = "Unknown";
-            for (const Entry& e : table)
-                if (lang == e.code) result = e.name;
-        }
-    }
-    SDL_free(locales);
-    return result;
-}
+std::string Persistence::SystemLanguageName() { return LanguagePreference::SystemLanguageName(); }
 
 // --- Keys of other subsystems --------------------------------------------------------------------
 
@@ -329,11 +296,47 @@ void Persistence::SaveDifficulty(float degrees) {
     store().flush();
 }
 
-std::string Persistence::GetLastUsedFolder() {
-    return store().getString(keyLastUsedFolder, engine::files::dataFolder().string());
-}
+std::string Persistence::GetLastUsedFolder() { return KrEditorUtils::GetLastUsedFolder(); }
 
-void Persistence::SetLastUsedFolder(std::string_view folder) { store().setString(keyLastUsedFolder, folder); }
+void Persistence::SetLastUsedFolder(std::string_view folder) { KrEditorUtils::SetLastUsedFolder(folder); }
+
+EndLevelType Persistence::RecordRunResult(const RunResult& run) {
+    const int world = run.world;
+    if (IsProgressLocked()) {
+        engine::log::info("The result of this run is not saved (progress is locked)");
+        return EndLevelType::None;
+    }
+    if (!IsValidWorld(world)) {
+        engine::log::warningf("No world {} to save a result for", world);
+        return EndLevelType::None;
+    }
+    const float savedCompletion = GetPercentCompletion(world);
+    const float savedAccuracy = GetBestPercentAccuracy(world);
+    const float savedMultiplier = GetBestSpeedMultiplier(world);
+
+    if (!run.won) {
+        if (!(savedCompletion < run.percentComplete)) return EndLevelType::None;
+        const int attempts = GetWorldAttemptsWithoutNewBest(world);
+        SetWorldAttemptsWithoutNewBest(world, 0);
+        SetPercentCompletion(world, run.percentComplete);  // flushes the reset too
+        return attempts > GCNS::newBestAfterLongTimeValue ? EndLevelType::NewBestAfterLongTime : EndLevelType::NewBest;
+    }
+
+    SetPercentCompletion(world, 1.f);
+    EndLevelType result = EndLevelType::None;
+    if (run.multiplier == 1.f && savedCompletion < 1.f) {
+        result = EndLevelType::FirstWin;
+    } else if (run.multiplier > 1.f && run.multiplier > savedMultiplier) {
+        const bool wasComplete = IsSpeedTrialComplete(world);
+        SetBestSpeedMultiplier(world, run.multiplier);
+        result = IsSpeedTrialComplete(world) && !wasComplete ? EndLevelType::FirstWinSpeedTrial
+                                                             : EndLevelType::NewBestMult;
+    }
+    // A better accuracy is kept silently; it has no result of its own.
+    if (savedAccuracy < run.percentAccuracy) SetBestPercentAccuracy(world, run.percentAccuracy);
+    if (run.allPurePerfect) SetIsHighestPossibleAcc(world, true);
+    return result;
+}
 
 // --- Whole store ----------------------------------------------------------------------------------
 

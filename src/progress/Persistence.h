@@ -22,18 +22,12 @@
 //        keys of other subsystems · whole store · the progress lock
 #pragma once
 
+#include "core/ProgressPort.h"
+#include "text/LanguagePreference.h"
+
 #include <string>
 #include <string_view>
 
-/// Visual quality setting.
-enum class VisualQuality { Low = 10, High = 20 };
-
-/// Why progress writes are refused; several reasons can hold at once.
-enum class ProgressLock : unsigned {
-    Autoplay = 1,     ///< autoplay pressed in this run
-    CustomLevel = 2,  ///< a level file from outside the game is being played
-    Replay = 4,       ///< a replay is being watched
-};
 
 class Persistence {
 public:
@@ -54,7 +48,7 @@ public:
     static constexpr std::string_view keyVisualQuality = "visualQuality";
     static constexpr std::string_view keyPassedTutorial = "passedTutorial";
     static constexpr std::string_view GlobalVolumeKey = "globalVolume";
-    static constexpr std::string_view LanguageKey = "language";
+    static constexpr std::string_view LanguageKey = LanguagePreference::key;
     static constexpr std::string_view vSyncKey = "vSyncKey";
     /// "Show what I play in chat": 1 (the default) or 0.
     static constexpr std::string_view keyChatPresence = "chatPresence";
@@ -67,16 +61,15 @@ public:
     static constexpr std::string_view keyOffset = "offset";
     static constexpr std::string_view keyVisualOffset = "offset_v";
     static constexpr std::string_view keyDifficulty = "difficulty";
-    static constexpr std::string_view keyLastUsedFolder = "lastUsedFolder";
     /// The desktop window mode the settings menu keeps across runs (PauseMenuScreen.h):
     /// full screen as 1 or 0, and the resolution as "WIDTHxHEIGHT@REFRESH".
     static constexpr std::string_view keyWindowFullscreen = "windowFullscreen";
     static constexpr std::string_view keyWindowResolution = "windowResolution";
 
     /// "offset" of a player who never calibrated (the default when absent).
-    static constexpr float offsetNeverCalibrated = 999.f;
+    static constexpr float offsetNeverCalibrated = PlayerSettings::offsetNeverCalibrated;
     /// A stored "offset" asking for the platform default offset.
-    static constexpr float offsetPlatformDefault = 99.f;
+    static constexpr float offsetPlatformDefault = PlayerSettings::offsetPlatformDefault;
     static constexpr float defaultDifficulty = 60.f;
 
     /// The world index with at least two digits ("00", "06", "10").
@@ -105,6 +98,12 @@ public:
     static void IncrementWorldAttemptsWithoutNewBest(int world);
     static bool IsHighestPossibleAcc(int world);
     static void SetIsHighestPossibleAcc(int world, bool value);
+    /// Keeps the world's best results of a finished or failed run (nothing while
+    /// progress is locked or for a world the game lacks) and says what it achieved: a
+    /// failed run that went further is a new best (after a long time without one, said
+    /// so); a won run is the world's first win, a new best speed (the speed trial's
+    /// first completion, said so), or nothing new. A better accuracy is kept silently.
+    static EndLevelType RecordRunResult(const RunResult& run);
 
     // --- Derived queries (no writes)
     /// Completion at least 1.

@@ -2,11 +2,10 @@
 
 #include "base/KrConstants.h"
 #include "platform/log.h"
-#include "platform/prefs.h"
 #include "platform/render/text_mesh.h"
 #include "platform/render/ui_graphics.h"
 #include "platform/render/utf8.h"
-#include "progress/Persistence.h"
+#include "text/LanguagePreference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,13 +39,13 @@ StringTable& KrString::table() { return StringTable::shared(); }
 
 void KrString::Setup() {
     if (initialized_) return;
-    const std::string stored = Persistence::GetLanguage();
+    const std::string stored = LanguagePreference::Get();
     SystemLanguage chosen = FallbackLanguage;
     if (stored == "Chinese") {
         chosen = SystemLanguage::ChineseSimplified;
     } else if (auto l = SystemLanguageFromName(stored); l && isOffered(*l)) {
         chosen = *l;
-    } else if (engine::Preferences::instance().hasKey(Persistence::LanguageKey)) {
+    } else if (LanguagePreference::IsStored()) {
         // A setting saved by another build, or edited by hand: play on in English.
         engine::log::warningf("The saved language \"{}\" is not offered; using English", stored);
     }
@@ -121,7 +120,7 @@ FontData KrString::GetFontDataForLanguage(SystemLanguage language) {
 
 void KrString::ChangeLanguage(SystemLanguage language) {
     KrConstants::data().forceLanguage = false;
-    Persistence::SetLanguage(SystemLanguageName(language));
+    LanguagePreference::Set(SystemLanguageName(language));
     print("changed language to: " + std::string(SystemLanguageName(language)));
     initialized_ = false;
     Setup();

@@ -5,9 +5,11 @@
 
 #include "AudioFixture.h"
 
+#include "core/PlayContext.h"
 #include "level/scrFloor.h"
 #include "level/scrLevelMaker.h"
 #include "platform/scene.h"
+#include "progress/StoredProgress.h"
 
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ protected:
     static constexpr float kKickLevel = 0.5f, kHatLevel = 0.25f, kCrashLevel = 0.125f, kSongClickLevel = 0.25f;
 
     ConductorRun() {
+        // The scene's ports, as a play scene's builder gives them: the offset is stored.
+        scene->createObject("PlayContext").addComponent<PlayContext>().progress = &StoredProgress();
         maker = &scene->createObject("LevelMaker").addComponent<scrLevelMaker>();
         engine::GameObject& o = scene->createObject("Conductor");
         song = &o.addComponent<KrAudioSource>();

@@ -6,7 +6,7 @@
 #include "calibration/CalibrationScene.h"
 #include "calibration/scrCalibrationPlanet.h"
 #include "calibration/scrCalibrax.h"
-#include "game/PlayEffects.h"
+#include "core/PlayEffects.h"
 #include "platform/files.h"
 #include "platform/render/renderer.h"
 #include "platform/render/ui_graphics.h"

@@ -4,8 +4,8 @@
 // press goes on, worded after where the press leads. A run still going shows neither.
 #include "play_harness.h"
 
-#include "game/LevelFlow.h"
-#include "game/PlayEffects.h"
+#include "core/LevelFlow.h"
+#include "core/PlayEffects.h"
 #include "game/PlayHud.h"
 #include "menus/scrUIController.h"
 #include "platform/render/image.h"

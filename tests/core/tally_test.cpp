@@ -1,4 +1,5 @@
 #include "core/scrMistakesManager.h"
+#include "progress/StoredProgress.h"
 #include "progress/progress_fixture.h"
 
 #include <string>
@@ -150,7 +151,7 @@ TEST_F(TallySave, RecordsEachOutcomeOfAFinishedRun) {
         store(c.world, c.before);
         prefs->flush();
         scrMistakesManager t = tallyOf(c.hits, c.seq, c.floors);
-        EXPECT_EQ(t.Save(c.world, c.won, c.multiplier), c.result) << c.what;
+        EXPECT_EQ(t.Save(StoredProgress(), c.world, c.won, c.multiplier), c.result) << c.what;
         restart();  // what Save wrote is on disk
         Stored s = stored(c.world);
         EXPECT_FLOAT_EQ(s.completion, c.after.completion) << c.what;
@@ -170,14 +171,14 @@ TEST_F(TallySave, AnAutoplayedRunOrABadWorldRecordsNothing) {
     const auto before = onDisk();
     scrMistakesManager t = tallyOf(std::vector<H>(5, H::Perfect), 9, 10);
     P::LockProgress(ProgressLock::Autoplay);
-    EXPECT_EQ(t.Save(0, true, 1.f), EndLevelType::None);
-    EXPECT_EQ(t.Save(0, false, 1.f), EndLevelType::None);
+    EXPECT_EQ(t.Save(StoredProgress(), 0, true, 1.f), EndLevelType::None);
+    EXPECT_EQ(t.Save(StoredProgress(), 0, false, 1.f), EndLevelType::None);
     P::UnlockProgress(ProgressLock::Autoplay);
-    EXPECT_EQ(t.Save(7, true, 1.f), EndLevelType::None);
-    EXPECT_EQ(t.Save(-1, false, 1.f), EndLevelType::None);
+    EXPECT_EQ(t.Save(StoredProgress(), 7, true, 1.f), EndLevelType::None);
+    EXPECT_EQ(t.Save(StoredProgress(), -1, false, 1.f), EndLevelType::None);
     EXPECT_EQ(onDisk(), before);
     EXPECT_FLOAT_EQ(P::GetPercentCompletion(0), 0.2f);
-    EXPECT_EQ(t.Save(0, true, 1.f), EndLevelType::FirstWin) << "unlocked again, the same run saves";
+    EXPECT_EQ(t.Save(StoredProgress(), 0, true, 1.f), EndLevelType::FirstWin) << "unlocked again, the same run saves";
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // and out of practice mode, with the modes and saved keys each leaves behind.
 #include "core/play_harness.h"
 
-#include "game/LevelFlow.h"
+#include "core/LevelFlow.h"
 #include "menus/MenuScenes.h"
 #include "menus/scrUIController.h"
 #include "platform/render/ui_graphics.h"

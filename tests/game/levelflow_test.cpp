@@ -1,6 +1,6 @@
 // Where each portal destination leads: the scene, the wipe's direction and the play
 // modes it changes, for every destination code and the ends of the level list.
-#include "game/LevelFlow.h"
+#include "core/LevelFlow.h"
 #include "base/KrConstants.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -130,7 +130,9 @@ TEST_F(LevelFlowChoose, EveryDestinationLeadsWhereTheTableSays) {
         prefs.deleteAll();
         if (c.savedCurrentLevel) prefs.setInt(Persistence::keyCurrentLevel, *c.savedCurrentLevel);
 
-        const Travel t = LevelFlow::Choose(c.destination, c.state);
+        LevelFlowState state = c.state;
+        state.savedCurrentLevel = Persistence::GetSavedCurrentLevel();  // as the controller hands it over
+        const Travel t = LevelFlow::Choose(c.destination, state);
         EXPECT_EQ(t.how, c.travel.how) << c.name;
         EXPECT_EQ(t.scene, c.travel.scene) << c.name;
         EXPECT_EQ(t.direction, c.travel.direction) << c.name;

@@ -1,7 +1,7 @@
 // The black transition panel across a change of scene, and the loading scene.
 #include "menus_fixture.h"
 
-#include "game/LevelFlow.h"
+#include "core/LevelFlow.h"
 #include "menus/scrLoader.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/play_harness.h"
 
-#include "game/PlayEffects.h"
+#include "core/PlayEffects.h"
 #include "menus/MenuScenes.h"
 
 #include "platform/files.h"

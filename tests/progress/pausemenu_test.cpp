@@ -2,7 +2,7 @@
 // confirming with the keys, and what each main button does.
 #include "pausemenu_fixture.h"
 
-#include "core/scrPauseButton.h"
+#include "game/scrPauseButton.h"
 
 #include "platform/device.h"
 

@@ -1,4 +1,4 @@
-#include "core/scrPauseButton.h"
+#include "game/scrPauseButton.h"
 
 #include "base/KrConstants.h"
 #include "core/scrController.h"

@@ -1,9 +1,11 @@
 // What the play loop asks of the camera, the flash overlay, the background bars,
 // the floor effects and the interface when something happens in a run.
 //
-// The play loop decides; these calls only show. Each one finds its component in the
-// controller's scene and does nothing when the scene has none (a test scene, a tool),
-// so the rhythm logic runs the same with or without anything drawn.
+// The play loop decides; these calls only show. The look is a port: the game layer
+// gives each play scene its implementation (PlayContext.h), and a scene without one
+// (a test scene, a tool) shows nothing, so the rhythm logic runs the same with or
+// without anything drawn. The interface's part (wipes, fades, the congratulation
+// text) goes to the scene's interface (PlayInterface.h) when it has one.
 #pragma once
 
 #include "base/GameConstants.h"
@@ -14,10 +16,36 @@
 
 class scrController;
 class scrFloor;
-struct LevelSceneData;
-namespace engine {
-class Scene;
-}
+
+/// The look of play as the rhythm model sees it. Every entry does nothing by default.
+class PlayEffectsPort {
+public:
+    virtual ~PlayEffectsPort() = default;
+    // --- Camera
+    virtual void FollowChosenPlanet(scrController&) {}
+    virtual void RotateCamera(scrController&, float /*degrees*/) {}
+    virtual void FlashBackground(scrController&, engine::Color /*from*/) {}
+    virtual void ViewChosenPlanetInstant(scrController&) {}
+    virtual void ZoomOut(scrController&) {}
+    virtual void CameraToWorldOrigin(scrController&) {}
+    virtual void CameraToWorldPortal(scrController&, bool /*instant*/) {}
+    virtual void SetGrayscale(scrController&, bool /*on*/) {}
+    // --- Flash overlay
+    virtual void Flash(scrController&, engine::Color /*colour*/, float /*alpha*/) {}
+    virtual void DamageFlash(scrController&) {}
+    // --- Background bars
+    virtual void BarsHit(scrController&) {}
+    virtual void BarsDamage(scrController&) {}
+    // --- Failure bar
+    virtual void FailBarDamage(scrController&) {}
+    virtual void FailBarRewind(scrController&) {}
+    // --- Texts
+    virtual void ShowHitText(scrController&, HitMargin, engine::Vec2 /*position*/, float /*angle*/) {}
+    virtual void ShowOverload(scrController&) {}
+    virtual void ShowPercent(scrController&) {}
+    // --- Floor effects attached to a landed floor
+    virtual void RunFloorEffects(scrController&, scrFloor&, bool /*hifi*/) {}
+};
 
 namespace PlayEffects {
 
@@ -75,9 +103,6 @@ void FadeFromBlack(scrController& c, float seconds);
 void PrepareWipeFromBlack(scrController& c);
 /// A wipe is covering or uncovering the screen.
 bool TransitionShowing();
-
-/// Adds the look of a play scene: camera, planets' look, tiles, background, texts.
-void BuildLook(engine::Scene& scene, const LevelSceneData& level);
 
 /// The localized text of `key` in the current language.
 std::string Text(std::string_view key);

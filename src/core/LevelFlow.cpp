@@ -1,10 +1,9 @@
-#include "game/LevelFlow.h"
+#include "core/LevelFlow.h"
 
 #include "core/VorloBase.h"
 #include "base/SceneNames.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "progress/Persistence.h"
 
 namespace LevelFlow {
 
@@ -95,9 +94,10 @@ Travel Choose(int destination, const LevelFlowState& s) {
         case PortalDestination::EditorScene: return wipe(std::string(GCNS::sceneEditor));
         case PortalDestination::CalibrationScene: return wipe(std::string(GCNS::sceneCalibration));
         case PortalDestination::LastLevelPlayed: {
-            // The saved level reads as -1 when absent or outside the list: the first level then.
-            const int saved = Persistence::GetSavedCurrentLevel();
-            return wipe(std::string(GCNS::levelScenes[size_t(saved >= 0 ? saved : 0)]));
+            // No saved level, or one outside the list: the first level then.
+            const int saved = s.savedCurrentLevel;
+            const bool known = saved >= 0 && saved < int(GCNS::levelScenes.size());
+            return wipe(std::string(GCNS::levelScenes[size_t(known ? saved : 0)]));
         }
         case PortalDestination::EndOfLevel: return endOfLevel(s);
         default:
@@ -109,10 +109,10 @@ Travel Choose(int destination, const LevelFlowState& s) {
 void Go(const Travel& travel) {
     engine::Engine* e = engine::Engine::current();
     if (!e) return;
-    scrUIController* ui = scrUIController::instance();
+    PlayInterface* ui = PlayInterface::current();
     // Once a wipe to black has started here, its target stands: a restart pressed
     // during a level's closing wipe (or the same press again) changes nothing.
-    if (ui && ui->triggeredWipeToBlack && travel.how == TravelHow::Wipe && !GCS::lofiVersion) return;
+    if (ui && ui->wipeToBlackStarted() && travel.how == TravelHow::Wipe && !GCS::lofiVersion) return;
     std::string scene = travel.scene;
     if (!e->hasScene(scene)) {
         engine::log::errorf("There is no scene \"{}\" to go to; going to the level select", scene);

@@ -1,8 +1,8 @@
-#include "game/PlayServices.h"
+#include "core/PlayServices.h"
 
 #include "core/scrController.h"
 #include "base/scrMisc.h"
-#include "menus/scrUIController.h"
+#include "core/PlayInterface.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/physics2d.h"
@@ -30,8 +30,8 @@ void Install(scrController& ctrl) {
     // The caption is the interface's level-name text; the controller writes the
     // level's title into it, and debug status texts replace it.
     s.writeStatus = [](std::string_view text) {
-        scrUIController* ui = scrUIController::instance();
-        if (ui && ui->txtLevelName) ui->txtLevelName->text = std::string(text);
+        PlayInterface* ui = PlayInterface::current();
+        if (ui && ui->levelNameText()) ui->levelNameText()->text = std::string(text);
     };
     g_captionOwner = &ctrl;
 }

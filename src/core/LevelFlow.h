@@ -3,13 +3,13 @@
 // (speed trial, its multiplier, practice, the world map's entrance).
 //
 // Choose() decides and sets the modes in GCS; Go() carries the decision out through
-// the interface controller's wipe and the loading scene. The play controller and the
+// the scene's interface (its wipe, PlayInterface.h) and the loading scene. The play controller and the
 // level select both travel through here, so a menu portal and a level's end portal
 // behave alike.
 #pragma once
 
 #include "base/GameConstants.h"
-#include "menus/scrUIController.h"
+#include "core/PlayInterface.h"
 
 #include <string>
 #include <string_view>
@@ -23,6 +23,9 @@ struct LevelFlowState {
     bool soloLevel = false;
     /// A level file from outside the game: it has no next level, so it is played again.
     bool customLevel = false;
+    /// The last story level entered as the stored progress gives it (-1: none), for
+    /// the portal to the last level played.
+    int savedCurrentLevel = -1;
 };
 
 /// How a travel reaches its scene.
