@@ -7,7 +7,7 @@ BENCH   := build/bench
 PACKAGE := build/package
 PREFIX  ?= /usr/local
 
-.PHONY: play test bench deps release debug check fuzz sounds icons install uninstall package clean
+.PHONY: play test test-content-full bench deps release debug check fuzz sounds icons install uninstall package clean
 
 play: release
 	./$(RELEASE)/vorlo $(ARGS)
@@ -22,9 +22,14 @@ CTEST = env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=
 # The suite twice: sanitized (Debug, ASan and UBSan), then optimized without sanitizers,
 # where freed memory is reused at once and timing-sensitive code runs at full speed.
 test: debug
-	cd $(DEBUG) && $(CTEST)
+	cd $(DEBUG) && $(CTEST) -E '$(CONTENT_FULL)'
 	$(MAKE) --no-print-directory check
-	cd $(CHECK) && $(CTEST)
+	cd $(CHECK) && $(CTEST) -E '$(CONTENT_FULL)'
+
+# Every level scene played at the speeds 0.5 and 1.5 too, in the sanitized build (long).
+CONTENT_FULL := ^Speeds/
+test-content-full: debug
+	cd $(DEBUG) && $(CTEST) -R '$(CONTENT_FULL)'
 
 bench: deps
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVORLO_BENCH=ON -DVORLO_TESTS=OFF >/dev/null

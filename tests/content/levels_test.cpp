@@ -1,9 +1,10 @@
 // Every level scene of content/levels, as a player and the build would meet it: it
 // passes `vorlo check`; played headless with presses at the times `vorlo floors` prints
-// it is won with every press Perfect at speeds 1, 0.5 and 1.5; its floors fall on its
-// song's grid (exactly against the composer's beats, within 2.5 ms of the kicks in the
-// rendered audio); no two floors overlap; the music goes on past the last floor; and its
-// song is about as loud as the others.
+// it is won with every press Perfect at speed 1 (and at 0.5 and 1.5 in
+// `make test-content-full`); its floors fall on its song's grid (exactly against the
+// composer's beats, within 2.5 ms of the kicks in the rendered audio); no two floors
+// overlap; the music goes on past the last floor; and its song is about as loud as the
+// others.
 // A new level file is covered without touching this file.
 #include "content_fixture.h"
 
@@ -212,10 +213,10 @@ struct PlayCase {
 
 void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.level << " at speed " << c.speed; }
 
-std::vector<PlayCase> PlayCases() {
+std::vector<PlayCase> PlayCases(std::initializer_list<double> speeds) {
     std::vector<PlayCase> cases;
     for (const auto& name : LevelNames())
-        for (double speed : {1.0, 0.5, 1.5}) cases.push_back({name, speed});
+        for (double speed : speeds) cases.push_back({name, speed});
     return cases;
 }
 
@@ -255,4 +256,7 @@ TEST_P(LevelPlay, PressesOnTheFloorsTimesWinWithEveryPressPerfect) {
     EXPECT_NEAR(s["speed"].get<double>(), c.speed, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, LevelPlay, ::testing::ValuesIn(PlayCases()), PlayCaseName);
+INSTANTIATE_TEST_SUITE_P(Scenes, LevelPlay, ::testing::ValuesIn(PlayCases({1.0})), PlayCaseName);
+// Slower and faster: most of the suite's time, so `make test` (and CI) leaves them to
+// `make test-content-full`.
+INSTANTIATE_TEST_SUITE_P(Speeds, LevelPlay, ::testing::ValuesIn(PlayCases({0.5, 1.5})), PlayCaseName);
