@@ -309,25 +309,7 @@ void scrConductor::Rewind() {
 
 // ---------------------------------------------------------------- offsets and effects
 
-void scrConductor::ReduceOffset() {
-    calibration_i -= 0.01f;
-    SaveOffset(calibration_i);
-}
-
-void scrConductor::IncreaseOffset() {
-    calibration_i += 0.01f;
-    SaveOffset(calibration_i);
-}
-
-void scrConductor::ReduceVisualOffset() {
-    calibration_v -= 0.01f;
-    SaveVisualOffset(calibration_v);
-}
-
-void scrConductor::IncreaseVisualOffset() {
-    calibration_v += 0.01f;
-    SaveVisualOffset(calibration_v);
-}
+// ReduceOffset, IncreaseOffset and their visual pair: OffsetRule.cpp.
 
 void scrConductor::showOffset() {
     if (!txtOffset) return;

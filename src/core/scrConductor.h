@@ -135,6 +135,11 @@ public:
     void Rewind();
     void OnBeat();
     void OnBar();
+    /// Moves the input (visual) offset by `delta` seconds through OffsetRule (on the
+    /// hundredths, within ±1 s) and saves it; false when it stayed (at a limit).
+    bool MoveInputOffset(float delta);
+    bool MoveVisualOffset(float delta);
+    /// One step of OffsetRule::kStep down or up (OffsetRule.cpp).
     void ReduceOffset();
     void IncreaseOffset();
     void ReduceVisualOffset();
