@@ -6,6 +6,7 @@
 
 #include "base/GameConstants.h"
 #include "progress/PauseButton.h"
+#include "progress/SettingsEntry.h"
 
 #include <vector>
 
@@ -25,6 +26,13 @@ public:
     /// Whether the arrows show on focus (an entry confirmed with a press has none).
     bool arrows = true;
     PauseMenu* pauseMenu = nullptr;
+    /// The row of the settings list this entry shows (set when the menu builds it).
+    const SettingsEntry* setting = nullptr;
+    /// The panel beside the entry while it is focused, its text, and its warning line
+    /// (each null when the row has none).
+    engine::GameObject* info = nullptr;
+    engine::UIText* infoText = nullptr;
+    engine::UIText* infoWarningText = nullptr;
 
     /// The arrows' image size (canvas units), read when the entry starts.
     engine::Vec2 buttonImageStartSize{};

@@ -44,6 +44,9 @@ public:
 
 class PauseButton : public GeneralPauseButton {
 public:
+    /// What confirming the button does (the menu runs it, PauseMenu::act).
+    enum class Action { None, Continue, Previous, Next, Settings, Calibration, Quit };
+    Action action = Action::None;
     engine::GameObject* button = nullptr;  ///< the element itself
     engine::UIImage* fill = nullptr;
     engine::UIImage* rectangle = nullptr;  ///< the frame: its outline is the border

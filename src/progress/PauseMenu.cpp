@@ -174,47 +174,55 @@ void PauseMenu::ToggleSettingsMenu() {
         if (settingsContainer) settingsContainer->setActive(true);
         resolutionIndex = NotYetKnown;
         currentButtons.clear();
+        isOnSettingsMenu = true;
         const bool mobile = scrMisc::IsMobile();
         const float y0 = mobile ? settings_mobile_y0 : settings_desktop_y0;
         float step = mobile ? settings_mobile_yDelta : settings_desktop_yDelta;
         const float height = mobile ? settings_mobile_height : settings_desktop_height;
         const Platform platform = mobile ? Platform::Android : scrMisc::platform;
-        // A column longer than the canvas closes up so that its last entry stays on it.
-        int visible = 0;
-        for (PauseArrowButton* e : settingsButtons) visible += e->active && !e->excludes(platform) ? 1 : 0;
-        if (auto* rt = settingsParent ? settingsParent->getComponent<engine::RectTransform>() : nullptr; rt && visible > 1) {
-            const float room = rt->rect().h + y0 - height - kColumnBottomMargin;
-            if (room > 0) step = std::min(step, room / float(visible - 1));
-        }
-        int shown = 0;
         for (PauseArrowButton* e : settingsButtons) {
             if (!e->active || e->excludes(platform)) {
                 e->gameObject().setActive(false);
                 continue;
             }
-            e->gameObject().setActive(true);
-            if (e->rectTransform) {
-                e->rectTransform->anchoredPosition.y = y0 - step * float(shown);
-                e->rectTransform->sizeDelta.y = height;
-            }
-            e->index = shown++;
+            if (e->rectTransform) e->rectTransform->sizeDelta.y = height;
+            e->index = int(currentButtons.size());
             e->SetFocus(false);
             currentButtons.push_back(e);
         }
-        // The panel ends 8 units below the last entry (4 from the top, as it starts).
+        // A column longer than the canvas closes up so that its last entry stays on it,
+        // down to entries kMinEntryGap apart; a longer one scrolls.
+        const int listed = int(currentButtons.size());
+        int inView = listed;
+        if (auto* rt = settingsParent ? settingsParent->getComponent<engine::RectTransform>() : nullptr; rt && listed > 1) {
+            const float room = rt->rect().h + y0 - height - kColumnBottomMargin;
+            if (room > 0) step = std::min(step, room / float(listed - 1));
+            if (step < height + kMinEntryGap) {
+                step = height + kMinEntryGap;
+                inView = std::clamp(int(std::floor(std::max(room, 0.f) / step)) + 1, 1, listed);
+            }
+        }
+        settingsY0_ = y0;
+        settingsStep_ = step;
+        settingsInView_ = inView;
+        settingsScroll_ = 0;
+        placeSettings();
+        // The panel ends 8 units below the last entry in view (4 from the top, as it starts).
         if (settingsPanel)
             if (auto* rt = settingsPanel->getComponent<engine::RectTransform>())
-                rt->sizeDelta.y = -(y0 - step * float(std::max(shown, 1) - 1) - height) - 4 + 8;
+                rt->sizeDelta.y = -(y0 - step * float(std::max(inView, 1) - 1) - height) - 4 + 8;
         selectedIndex = 0;
         fillSettingsLabels();
+        isOnSettingsMenu = true;
         if (!currentButtons.empty()) {
             currentButtons.front()->SetFocus(true);
-            showInfoFor(currentButtons.front()->gameObject().name);
+            showInfoFor(currentButtons.front());
         }
-        isOnSettingsMenu = true;
         return;
     }
     // Back to the main list with Settings focused.
+    for (engine::GameObject* mark : {settingsMoreAbove, settingsMoreBelow})
+        if (mark) mark->setActive(false);
     restoreUnconfirmedLanguage();
     std::vector<PauseButton*> chosen = chooseMainButtons();
     auto it = std::find(chosen.begin(), chosen.end(), settingsButton);
@@ -244,52 +252,84 @@ void PauseMenu::SelectPreviousOption() {
     Select((selectedIndex + n - 1) % n);
 }
 
-void PauseMenu::showInfoFor(const std::string& name) {
-    const std::pair<engine::GameObject*, const char*> panels[] = {
-        {languageWarning, "language"},         {inputOffsetInfo, "inputOffset"},
-        {resolutionInfo, "resolution"},        {perfectModeInfo, "perfectsOnlyMode"},
-        {visualQualityInfo, "visualQuality"},  {clearDataInfo, "clearData"},
-        {chatPresenceInfo, "chatPresence"},
-    };
+// The entries in view at their places, the others hidden, and the marks of what is
+// scrolled off.
+void PauseMenu::placeSettings() {
+    const int listed = int(currentButtons.size());
+    for (int i = 0; i < listed; ++i) {
+        GeneralPauseButton* e = currentButtons[size_t(i)];
+        const bool inView = i >= settingsScroll_ && i < settingsScroll_ + settingsInView_;
+        e->gameObject().setActive(inView);
+        if (e->rectTransform) e->rectTransform->anchoredPosition.y = settingsY0_ - settingsStep_ * float(i - settingsScroll_);
+    }
+    const float top = settingsY0_ + settings_desktop_height / 2 + 4;
+    const float bottom = settingsY0_ - settingsStep_ * float(settingsInView_ - 1) - settings_desktop_height / 2 - 4;
+    if (settingsMoreAbove) {
+        settingsMoreAbove->setActive(isOnSettingsMenu && settingsScroll_ > 0);
+        if (auto* rt = settingsMoreAbove->getComponent<engine::RectTransform>()) rt->anchoredPosition.y = top;
+    }
+    if (settingsMoreBelow) {
+        settingsMoreBelow->setActive(isOnSettingsMenu && settingsScroll_ + settingsInView_ < listed);
+        if (auto* rt = settingsMoreBelow->getComponent<engine::RectTransform>()) rt->anchoredPosition.y = bottom;
+    }
+}
+
+// Scrolls the column as little as keeps entry `index` in view.
+void PauseMenu::scrollTo(int index) {
+    const int before = settingsScroll_;
+    if (index < settingsScroll_) settingsScroll_ = index;
+    else if (index >= settingsScroll_ + settingsInView_) settingsScroll_ = index - settingsInView_ + 1;
+    if (settingsScroll_ != before) placeSettings();
+}
+
+void PauseMenu::showInfoFor(GeneralPauseButton* focused) {
+    auto* focusedEntry = dynamic_cast<PauseArrowButton*>(focused);
     float entryTop = settings_desktop_y0;
-    if (selectedIndex >= 0 && selectedIndex < int(currentButtons.size()))
-        if (engine::RectTransform* rt = currentButtons[size_t(selectedIndex)]->rectTransform)
-            entryTop = rt->anchoredPosition.y + rt->sizeDelta.y * (1 - rt->pivot.y);
+    if (focused && focused->rectTransform) {
+        const engine::RectTransform* rt = focused->rectTransform;
+        entryTop = rt->anchoredPosition.y + rt->sizeDelta.y * (1 - rt->pivot.y);
+    }
     float columnHeight = 0;
     if (settingsContainer)
         if (auto* rt = settingsContainer->getComponent<engine::RectTransform>()) columnHeight = rt->rect().h;
-    for (auto [panel, entryName] : panels) {
-        if (!panel) continue;
-        panel->setActive(isOnSettingsMenu && name == entryName);
+    for (PauseArrowButton* e : settingsButtons) {
+        if (e != focusedEntry && e->infoWarningText) e->infoWarningText->text.clear();
+        if (!e->info) continue;
+        const bool shown = isOnSettingsMenu && e == focusedEntry;
+        e->info->setActive(shown);
+        // Shown afresh, it says what it says at rest (a countdown of erasing starts over).
+        if (shown && e->infoText && e->setting->info) e->infoText->text = KrString::Get(e->setting->info);
         // Beside the focused entry, its top level with the entry's, never off the bottom.
-        if (auto* rt = panel->getComponent<engine::RectTransform>()) {
+        if (auto* rt = e->info->getComponent<engine::RectTransform>()) {
             float lowest = columnHeight > 0 ? -(columnHeight - rt->sizeDelta.y - 6) : entryTop;
             rt->anchoredPosition.y = std::max(entryTop, lowest);
         }
     }
-    if (name == "clearData" && clearDataInfoText) clearDataInfoText->text = KrString::Get("pauseMenu.settings.clearDataInfo");
-    if (resolutionInfoText && name != "resolution") resolutionInfoText->text.clear();
 }
 
 void PauseMenu::Select(int index) {
     if (index < 0 || index >= int(currentButtons.size())) return;
     GeneralPauseButton* target = currentButtons[size_t(index)];
-    const std::string& name = target->gameObject().name;
     if (index == selectedIndex) {
         if (isOnSettingsMenu) {
-            if (name == "clearData" && scrMisc::IsMobile()) {
+            // On a phone, choosing an entry without arrows again confirms it (erasing);
+            // the others act on their arrows.
+            auto* e = dynamic_cast<PauseArrowButton*>(target);
+            if (e && !e->arrows && e->setting->confirm && scrMisc::IsMobile()) {
                 target->SetFocus(true);
-                ClearDataButtonWasSelected();
+                e->setting->confirm(*this);
                 playMenuSound();
             }
-            return;  // other entries act on their arrows
+            return;
         }
-        if (auto* b = dynamic_cast<PauseButton*>(target)) b->ShowAsSelected();
+        auto* b = dynamic_cast<PauseButton*>(target);
+        if (b) b->ShowAsSelected();
         if (delayedAction.isActive()) return;
         enabled = false;  // no input until the action runs
-        delayedAction = engine::tween::delayedCall(kConfirmDelay, [this, name] {
+        const PauseButton::Action action = b ? b->action : PauseButton::Action::None;
+        delayedAction = engine::tween::delayedCall(kConfirmDelay, [this, action] {
                             delayedAction = {};
-                            act(name);
+                            act(action);
                         }, &gameObject())
                             .setUnscaled();
         playMenuSound();
@@ -298,31 +338,33 @@ void PauseMenu::Select(int index) {
     clearData_keyPressedCount = 0;
     if (selectedIndex >= 0 && selectedIndex < int(currentButtons.size())) currentButtons[size_t(selectedIndex)]->SetFocus(false);
     selectedIndex = index;
+    if (isOnSettingsMenu) scrollTo(index);
     target->SetFocus(true);
-    if (isOnSettingsMenu) showInfoFor(name);
+    if (isOnSettingsMenu) showInfoFor(target);
     playMenuSound();
 }
 
-void PauseMenu::act(const std::string& name) {
+void PauseMenu::act(PauseButton::Action action) {
+    using A = PauseButton::Action;
     scrController* c = controller();
-    if (name == "Previous" || name == "Next" || name == "Quit") {
+    if (action == A::Previous || action == A::Next || action == A::Quit) {
         // The scene that follows runs at full speed with its sound, whatever it is.
         Hide();
         Pausing::Set(false);
     }
-    if (name == "Continue") {
+    if (action == A::Continue) {
         enabled = true;
         Unpause();
-    } else if (name == "Previous" && c) {
+    } else if (action == A::Previous && c) {
         c->GoToPrevLevel();
-    } else if (name == "Next" && c) {
+    } else if (action == A::Next && c) {
         c->GoToNextLevel();
-    } else if (name == "Settings") {
+    } else if (action == A::Settings) {
         enabled = true;
         ToggleSettingsMenu();
-    } else if (name == "Calibration") {
+    } else if (action == A::Calibration) {
         GoToCalibrationScreen();
-    } else if (name == "Quit") {
+    } else if (action == A::Quit) {
         if (isStoryLevel() && c) c->QuitToMainMenu();
         else engine::device::quit(0);
     } else {
@@ -402,14 +444,12 @@ void PauseMenu::settingsKeys() {
     if (KrInput::leftPress()) SelectSettingsMenu(-1);
     else if (KrInput::rightPress()) SelectSettingsMenu(1);
     else if (KrInput::anyPlayerPress() && selectedIndex < int(currentButtons.size()))
-        confirmEntry(currentButtons[size_t(selectedIndex)]->gameObject().name);
+        if (auto* e = dynamic_cast<PauseArrowButton*>(currentButtons[size_t(selectedIndex)])) confirmEntry(*e);
 }
 
 // The entries that act when confirmed (the others change as their arrows are pressed).
-void PauseMenu::confirmEntry(const std::string& name) {
-    if (name == "language") ConfirmLanguageChange();
-    else if (name == "resolution") applyChosenResolution();
-    else if (name == "clearData") ClearDataButtonWasSelected();
+void PauseMenu::confirmEntry(PauseArrowButton& entry) {
+    if (entry.setting && entry.setting->confirm) entry.setting->confirm(*this);
 }
 
 void PauseMenu::mainKeys() {
@@ -501,7 +541,7 @@ bool PauseMenu::tapButton(engine::Vec2 p) {
         } else if (!focused) {
             Select(b->index);
         } else {
-            confirmEntry(b->gameObject().name);
+            confirmEntry(*entry);
         }
         return true;
     }

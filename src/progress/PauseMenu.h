@@ -20,8 +20,10 @@
 
 #include "core/VorloBase.h"
 #include "platform/tween.h"
+#include "progress/PauseButton.h"
 #include "progress/PauseMenuLook.h"
 #include "progress/PauseMenuScreen.h"
+#include "progress/SettingsEntry.h"
 
 #include <array>
 #include <optional>
@@ -43,17 +45,11 @@ public:
     /// The object name by which the play controller finds the menu.
     static constexpr const char* kObjectName = "KrPauseMenu";
 
-    /// The settings entries, in the order of `settingsButtons`.
-    enum class Setting {
-        Volume = 0, Fullscreen = 1, Resolution = 2, MobileResolution = 3, Vsync = 4, VisualQuality = 5,
-        Vibration = 6, Language = 7, InputOffset = 8, VisualOffset = 9, PerfectsOnlyMode = 10, ClearData = 11,
-        ChatPresence = 12,  ///< "Show what I play in chat" (listed above ClearData, which stays last)
-    };
-    static constexpr int kSettingCount = 13;
-    /// The entries' object names, by Setting.
-    static constexpr std::array<const char*, kSettingCount> kSettingNames{
-        "volume", "fullscreen", "resolution", "mobileResolution", "vsync", "visualQuality",
-        "vibration", "language", "inputOffset", "visualOffset", "perfectsOnlyMode", "clearData", "chatPresence"};
+    /// The settings entries (the list's keys, SettingsEntry.h).
+    using Setting = ::Setting;
+    /// The settings list as data, in the order shown (SettingsList.cpp). A menu reads
+    /// it as it is built and keeps pointers to its rows: rows are added before.
+    static std::vector<SettingsEntry>& SettingsList();
 
     // --- Containers
     engine::GameObject* mainContainer = nullptr;
@@ -63,6 +59,9 @@ public:
     engine::GameObject* settingsPanel = nullptr;
     engine::GameObject* buttonsContainer = nullptr;
     engine::UIImage* background = nullptr;  ///< the blurred still
+    /// Marks at the top and bottom of the column while entries are scrolled off there.
+    engine::GameObject* settingsMoreAbove = nullptr;
+    engine::GameObject* settingsMoreBelow = nullptr;
 
     // --- Main buttons (their object names say what they do)
     PauseButton* continueButton = nullptr;
@@ -83,18 +82,6 @@ public:
     int lastInputSelected = -1;
     /// A confirmed main button's action waiting its 0.15 s.
     engine::Tween delayedAction;
-
-    // --- Info panels beside the focused entry
-    engine::GameObject* languageWarning = nullptr;
-    engine::GameObject* inputOffsetInfo = nullptr;
-    engine::GameObject* resolutionInfo = nullptr;
-    engine::GameObject* perfectModeInfo = nullptr;
-    engine::GameObject* visualQualityInfo = nullptr;
-    engine::GameObject* clearDataInfo = nullptr;
-    engine::GameObject* chatPresenceInfo = nullptr;
-    engine::UIText* clearDataInfoText = nullptr;
-    /// Says why the last resolution was not applied (hidden when it was).
-    engine::UIText* resolutionInfoText = nullptr;
 
     std::array<std::string, 2> windowOptions;   ///< off, on
     std::array<std::string, 2> qualityOptions;  ///< low, high
@@ -120,14 +107,16 @@ public:
     int resolutionIndex = -100;
     static constexpr int NotYetKnown = -100;
 
-    static constexpr float MincalibrationOffsetValue = -1.0f;
-    static constexpr float MaxCalibrationOffsetValue = 1.0f;
-    static constexpr float CalibrationOffsetUpdateValue = 0.01f;
-
     static constexpr float settings_desktop_y0 = -38, settings_desktop_yDelta = 24, settings_desktop_height = 19;
     static constexpr float settings_mobile_y0 = -45, settings_mobile_yDelta = 23, settings_mobile_height = 18;
     /// Room kept under the last settings entry when the column has to close up.
     static constexpr float kColumnBottomMargin = 8;
+    /// The column closes up until its entries touch (this gap between them); a list
+    /// longer than that scrolls, keeping the focused entry in view.
+    static constexpr float kMinEntryGap = 0;
+    /// First entry in view and how many fit (all of them when the list does not scroll).
+    int settingsScroll() const { return settingsScroll_; }
+    int settingsInView() const { return settingsInView_; }
     /// Width of a main button and the distance between two (canvas units).
     static constexpr float kButtonSize = 52, kButtonStep = 58;
 
@@ -164,8 +153,12 @@ public:
     void ConfirmLanguageChange();
     /// One step of the three-step erase confirmation.
     void ClearDataButtonWasSelected();
+    /// Writes the entry's value as its row reads it.
+    void refreshValue(Setting setting);
     void UpdateVolumeLabel();
-    void UpdateLanguageLabel();
+    /// Shows the language being browsed in its own name and font; returns that name
+    /// (`select`: first takes the language in use as the one browsed).
+    std::string UpdateLanguageLabel(bool select = false);
     void UpdateInputOffsetLabel();
     void UpdateVisualOffsetLabel();
     /// The language's own name, in that language.
@@ -176,6 +169,8 @@ public:
     static std::string ResolutionToString(const PauseScreenMode& mode);
     /// The entry for `setting` (null when the menu has none).
     PauseArrowButton* entry(Setting setting) const;
+    /// Writes the value shown by the entry for `setting`.
+    void showValue(Setting setting, const std::string& text) const;
 
     /// The menu shows (main or settings list).
     bool showing() const;
@@ -204,12 +199,15 @@ private:
     friend class PauseMenuTestAccess;
     std::vector<PauseButton*> chooseMainButtons() const;
     void focusMain(int selectedItem);
-    void showInfoFor(const std::string& entryName);
-    void act(const std::string& name);
+    void showInfoFor(GeneralPauseButton* focused);
+    void act(PauseButton::Action action);
     bool pointerInput();
     bool tapSideButton(engine::Vec2 p);
     bool tapButton(engine::Vec2 p);
-    void confirmEntry(const std::string& name);
+    void confirmEntry(PauseArrowButton& entry);
+    void placeSettings();
+    void scrollTo(int index);
+    void browseLanguage(int direction);
     void settingsKeys();
     void mainKeys();
     void fillSettingsLabels();
@@ -227,6 +225,10 @@ private:
     engine::Vec2 lastMouse_{-1e9f, -1e9f};
     bool leaving_ = false;  ///< a scene change is under way (erase, language)
     std::vector<PauseScreenMode> modes_;
+    // The settings column as laid out when it opened.
+    int settingsScroll_ = 0, settingsInView_ = 0;
+    float settingsY0_ = 0, settingsStep_ = 0;
+
     /// What the store's language entry held before the player browsed languages
     /// (empty: no entry); nothing while no language was browsed to.
     std::optional<std::string> languageBeforeBrowsing_;

@@ -133,7 +133,8 @@ std::vector<UIImage*> drawIcon(GameObject& icon, const std::string& kind) {
     return parts;
 }
 
-PauseButton& mainButton(GameObject& row, const char* name, const std::string& key, const PauseMenuLook& look) {
+PauseButton& mainButton(GameObject& row, const char* name, PauseButton::Action action, const std::string& key,
+                        const PauseMenuLook& look) {
     GameObject& o = child(row, name, RectTransform::Anchor::Left, {}, {PauseMenu::kButtonSize, PauseMenu::kButtonSize});
     auto* rt = o.getComponent<RectTransform>();
     rt->pivot = {0, 0.5f};
@@ -141,6 +142,7 @@ PauseButton& mainButton(GameObject& row, const char* name, const std::string& ke
     b.button = &o;
     b.rectTransform = rt;
     b.krString = key;
+    b.action = action;
 
     GameObject& frame = child(o, "Rectangle", RectTransform::Anchor::Center, {}, {PauseMenu::kButtonSize, PauseMenu::kButtonSize});
     b.rectangleRT = frame.getComponent<RectTransform>();
@@ -193,20 +195,23 @@ GameObject& arrow(GameObject& entry, const char* name, float x, bool right, cons
     return hit;
 }
 
-PauseArrowButton& settingsEntry(GameObject& parent, PauseMenu& menu, const char* name) {
+PauseArrowButton& settingsEntry(GameObject& parent, PauseMenu& menu, const SettingsEntry& row) {
     const PauseMenuLook& look = menu.look;
-    GameObject& o = child(parent, name, RectTransform::Anchor::Top, {0, 0}, {kEntryWidth, PauseMenu::settings_desktop_height});
+    GameObject& o = child(parent, row.name, RectTransform::Anchor::Top, {0, 0}, {kEntryWidth, PauseMenu::settings_desktop_height});
     auto& e = o.addComponent<PauseArrowButton>();
     e.rectTransform = o.getComponent<RectTransform>();
     e.rectangleRT = e.rectTransform;
     e.pauseMenu = &menu;
+    e.setting = &row;
+    e.arrows = row.arrows;
+    e.excludePlatforms = row.hiddenOn;
     GameObject& frame = stretched(o, "Rectangle");
     e.rectangle = &box(frame, Color::clear(), 5, 1, look.unselectedBorderColor);
     e.fill = &box(stretched(frame, "Fill", 1), look.unselectedFillColor, 4);
 
     GameObject& label = child(o, "Label", RectTransform::Anchor::Left, {9, 0}, {130, 15});
     label.getComponent<RectTransform>()->pivot = {0, 0.5f};
-    e.label = &text(label, KrString::Get(std::string("pauseMenu.settings.") + name), 9, engine::TextAnchor::MiddleLeft,
+    e.label = &text(label, KrString::Get(row.label), 9, engine::TextAnchor::MiddleLeft,
                     look.unselectedLabelColor);
     const float valueX = kEntryWidth / 2 - 46;
     GameObject& value = child(o, "Value", RectTransform::Anchor::Center, {valueX, 0}, {66, 15});
@@ -217,9 +222,20 @@ PauseArrowButton& settingsEntry(GameObject& parent, PauseMenu& menu, const char*
     return e;
 }
 
-GameObject& infoPanel(GameObject& parent, const char* name, const std::string& message, const PauseMenuLook& look,
+// A small triangle over (up) or under the column, hidden until the list scrolls.
+GameObject& scrollMark(GameObject& parent, const char* name, bool up, const PauseMenuLook& look) {
+    GameObject& o = child(parent, name, RectTransform::Anchor::Top, {kColumnX, 0}, {12, 6});
+    auto& img = o.addComponent<UIImage>();
+    img.shape = up ? triangle({-5, -2.5f}, {0, 2.5f}, {5, -2.5f}) : triangle({-5, 2.5f}, {5, 2.5f}, {0, -2.5f});
+    img.color = look.unselectedLabelColor;
+    img.raycastTarget = false;
+    o.setActive(false);
+    return o;
+}
+
+GameObject& infoPanel(GameObject& parent, const std::string& name, const std::string& message, const PauseMenuLook& look,
                       UIText** textOut = nullptr) {
-    GameObject& o = child(parent, name, RectTransform::Anchor::Top, {kInfoX, -38}, {kInfoWidth, 64});
+    GameObject& o = child(parent, name.c_str(), RectTransform::Anchor::Top, {kInfoX, -38}, {kInfoWidth, 64});
     o.getComponent<RectTransform>()->pivot = {0.5f, 1};
     box(o, look.panelColor, 6, 1, look.unselectedBorderColor);
     GameObject& t = stretched(o, "Text", 7);
@@ -268,12 +284,12 @@ PauseMenu& PauseMenu::Build(engine::Scene& scene) {
     GameObject& row = child(main, "Buttons", RectTransform::Anchor::Center, {0, 4}, {kButtonSize, kButtonSize});
     menu.buttonsContainer = &row;
     const bool speedTrial = GCS::speedTrialMode;
-    menu.continueButton = &mainButton(row, "Continue", "pauseMenu.continue", look);
-    menu.previousButton = &mainButton(row, "Previous", speedTrial ? "pauseMenu.slower" : "pauseMenu.previous", look);
-    menu.nextButton = &mainButton(row, "Next", speedTrial ? "pauseMenu.faster" : "pauseMenu.next", look);
-    menu.settingsButton = &mainButton(row, "Settings", "pauseMenu.settings", look);
-    menu.calibrationButton = &mainButton(row, "Calibration", "pauseMenu.calibration", look);
-    menu.quitButton = &mainButton(row, "Quit", "pauseMenu.quit", look);
+    menu.continueButton = &mainButton(row, "Continue", PauseButton::Action::Continue, "pauseMenu.continue", look);
+    menu.previousButton = &mainButton(row, "Previous", PauseButton::Action::Previous, speedTrial ? "pauseMenu.slower" : "pauseMenu.previous", look);
+    menu.nextButton = &mainButton(row, "Next", PauseButton::Action::Next, speedTrial ? "pauseMenu.faster" : "pauseMenu.next", look);
+    menu.settingsButton = &mainButton(row, "Settings", PauseButton::Action::Settings, "pauseMenu.settings", look);
+    menu.calibrationButton = &mainButton(row, "Calibration", PauseButton::Action::Calibration, "pauseMenu.calibration", look);
+    menu.quitButton = &mainButton(row, "Quit", PauseButton::Action::Quit, "pauseMenu.quit", look);
     GameObject& hint = child(main, "Hint", RectTransform::Anchor::Bottom, {0, 18}, {480, 12});
     text(hint, KrString::Get("pauseMenu.hint"), 8, engine::TextAnchor::MiddleCenter, look.unselectedLabelColor);
     menu.discordButton = &smallButton(main, "Discord", "Chat", RectTransform::Anchor::TopLeft, {24, -24},
@@ -295,31 +311,21 @@ PauseMenu& PauseMenu::Build(engine::Scene& scene) {
 
     GameObject& entries = child(settings, "Entries", RectTransform::Anchor::StretchVertical, {kColumnX, 0}, {kEntryWidth, 0});
     menu.settingsParent = &entries;
-    // The erase entry stays at the bottom of the column.
-    for (const char* name : kSettingNames)
-        if (std::string_view(name) != kSettingNames[size_t(Setting::ClearData)])
-            menu.settingsButtons.push_back(&settingsEntry(entries, menu, name));
-    menu.settingsButtons.push_back(&settingsEntry(entries, menu, kSettingNames[size_t(Setting::ClearData)]));
-    menu.entry(Setting::ClearData)->arrows = false;  // confirmed with presses, not changed
-    // Phone-only entries stay hidden on the desktop.
-    for (Platform p : {Platform::Windows, Platform::Mac, Platform::Switch}) {
-        menu.entry(Setting::MobileResolution)->excludePlatforms.push_back(p);
-        menu.entry(Setting::Vibration)->excludePlatforms.push_back(p);
-    }
+    for (const SettingsEntry& row : SettingsList()) menu.settingsButtons.push_back(&settingsEntry(entries, menu, row));
+    // The marks of a column scrolled off at the top or the bottom.
+    menu.settingsMoreAbove = &scrollMark(settings, "MoreAbove", true, look);
+    menu.settingsMoreBelow = &scrollMark(settings, "MoreBelow", false, look);
 
-    menu.languageWarning = &infoPanel(settings, "LanguageInfo", KrString::Get("pauseMenu.settings.languageInfo"), look);
-    menu.inputOffsetInfo = &infoPanel(settings, "InputOffsetInfo", KrString::Get("pauseMenu.settings.inputOffsetInfo"), look);
-    menu.resolutionInfo = &infoPanel(settings, "ResolutionInfo", KrString::Get("pauseMenu.settings.resolutionInfo"), look);
-    {
-        // A second line for a refused resolution.
-        GameObject& warn = child(*menu.resolutionInfo, "Refused", RectTransform::Anchor::Bottom, {0, -14}, {kInfoWidth, 12});
-        menu.resolutionInfoText = &text(warn, "", 8, engine::TextAnchor::MiddleCenter, look.warningColor);
+    // The info panels, beside the column (PauseMenu::showInfoFor places them).
+    for (PauseArrowButton* e : menu.settingsButtons) {
+        const SettingsEntry& row = *e->setting;
+        if (!row.info) continue;
+        e->info = &infoPanel(settings, std::string(row.name) + "Info", KrString::Get(row.info), look, &e->infoText);
+        if (row.infoWarning) {
+            GameObject& warn = child(*e->info, "Warning", RectTransform::Anchor::Bottom, {0, -14}, {kInfoWidth, 12});
+            e->infoWarningText = &text(warn, "", 8, engine::TextAnchor::MiddleCenter, look.warningColor);
+        }
     }
-    menu.perfectModeInfo = &infoPanel(settings, "PerfectModeInfo", KrString::Get("pauseMenu.settings.perfectsOnlyModeInfo"), look);
-    menu.visualQualityInfo = &infoPanel(settings, "VisualQualityInfo", KrString::Get("pauseMenu.settings.visualQualityInfo"), look);
-    menu.chatPresenceInfo = &infoPanel(settings, "ChatPresenceInfo", KrString::Get("pauseMenu.settings.chatPresenceInfo"), look);
-    menu.clearDataInfo = &infoPanel(settings, "ClearDataInfo", KrString::Get("pauseMenu.settings.clearDataInfo"), look,
-                                    &menu.clearDataInfoText);
     settings.setActive(false);
 
     // Screen modes for debugging, over everything at the top left.

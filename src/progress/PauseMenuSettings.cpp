@@ -4,6 +4,7 @@
 
 #include "base/GameConstants.h"
 #include "core/LevelFlow.h"
+#include "core/OffsetRule.h"
 #include "core/scrConductor.h"
 #include "core/Pausing.h"
 #include "core/scrController.h"
@@ -28,20 +29,11 @@
 
 namespace {
 
-std::string twoDecimals(float v) {
-    // No "-0.00" for a value that rounds to zero.
-    if (std::fabs(v) < 0.005f) v = 0;
-    return fmt::format("{:.2f}", v);
-}
-
 int languageIndex(SystemLanguage l) {
     const auto& list = KrString::AvailableLanguages;
     auto it = std::find(list.begin(), list.end(), l);
     return it == list.end() ? 0 : int(it - list.begin());
 }
-
-// A value on the hundredths: steps of 0.01 never drift (0.99 + 0.01 is 1.00).
-float hundredths(float v) { return std::round(v * 100.f) / 100.f; }
 
 void setValue(PauseArrowButton* e, const std::string& text) {
     if (e && e->valueLabel) e->valueLabel->text = text;
@@ -56,11 +48,12 @@ engine::Routine eraseNextFrame(PauseMenu& menu, std::function<void()> then) {
 }  // namespace
 
 PauseArrowButton* PauseMenu::entry(Setting s) const {
-    const std::string_view name = kSettingNames[size_t(s)];
     for (PauseArrowButton* e : settingsButtons)
-        if (e->gameObject().name == name) return e;
+        if (e->setting && e->setting->key == s) return e;
     return nullptr;
 }
+
+void PauseMenu::showValue(Setting s, const std::string& text) const { setValue(entry(s), text); }
 
 std::string PauseMenu::ResolutionToString(const PauseScreenMode& m) {
     return fmt::format("{} x {} @ {}hz", m.width, m.height, m.refreshRate);
@@ -81,62 +74,49 @@ std::string PauseMenu::GetNativeLanguageName(const std::string& language) {
 // ========================================================================== labels
 
 void PauseMenu::fillSettingsLabels() {
-    PauseMenuScreen& screen = PauseMenuScreen::get();
-    const PauseScreenMode now = screen.current();
-    setValue(entry(Setting::Fullscreen), windowOptions[screen.fullscreen() ? 1 : 0]);
-    setValue(entry(Setting::Resolution), fmt::format("{}x{} {}hz", now.width, now.height, now.refreshRate));
-    setValue(entry(Setting::MobileResolution), std::to_string(GetCurrentResolutionPercent()) + "%");
-    setValue(entry(Setting::Vsync), windowOptions[Persistence::GetVSync() > 0 ? 1 : 0]);
-    setValue(entry(Setting::VisualQuality),
-             qualityOptions[Persistence::GetVisualQuality() == int(VisualQuality::Low) ? 0 : 1]);
-    setValue(entry(Setting::Vibration), windowOptions[Persistence::GetVibration() ? 1 : 0]);
     if (scrConductor* c = conductor()) {
         // An offset the entry cannot show (a hand-edited store) is brought into range.
-        const float clamped = std::clamp(c->calibration_i, MincalibrationOffsetValue, MaxCalibrationOffsetValue);
+        const float clamped = std::clamp(c->calibration_i, OffsetRule::kMin, OffsetRule::kMax);
         if (clamped != c->calibration_i && std::isfinite(c->calibration_i)) {
             engine::log::warningf("The input offset {:.3f} s is outside {} to {} s; it is now {:.2f} s", c->calibration_i,
-                                  MincalibrationOffsetValue, MaxCalibrationOffsetValue, clamped);
+                                  OffsetRule::kMin, OffsetRule::kMax, clamped);
             c->calibration_i = clamped;
             Persistence::SaveOffset(clamped);
         }
-        const float clampedV = std::clamp(c->calibration_v, MincalibrationOffsetValue, MaxCalibrationOffsetValue);
+        const float clampedV = std::clamp(c->calibration_v, OffsetRule::kMin, OffsetRule::kMax);
         if (clampedV != c->calibration_v && std::isfinite(c->calibration_v)) {
             engine::log::warningf("The visual offset {:.3f} s is outside {} to {} s; it is now {:.2f} s", c->calibration_v,
-                                  MincalibrationOffsetValue, MaxCalibrationOffsetValue, clampedV);
+                                  OffsetRule::kMin, OffsetRule::kMax, clampedV);
             c->calibration_v = clampedV;
             Persistence::SaveVisualOffset(clampedV);
         }
     }
-    UpdateInputOffsetLabel();
-    UpdateVisualOffsetLabel();
-    setValue(entry(Setting::PerfectsOnlyMode), windowOptions[GCS::perfectOnlyMode ? 1 : 0]);
-    setValue(entry(Setting::ChatPresence), windowOptions[Persistence::GetChatPresence() ? 1 : 0]);
     scrController::volume = std::clamp(Persistence::GetGlobalVolume(), MinVolumeValue, MaxVolumeValue);
     lastFrameVolume = scrController::volume;
-    UpdateVolumeLabel();
-    selectedLanguage = languageIndex(KrString::language());
-    UpdateLanguageLabel();
-    setValue(entry(Setting::ClearData), "");
+    for (PauseArrowButton* e : settingsButtons)
+        if (e->setting && e->setting->value) setValue(e, e->setting->value(*this));
 }
 
-void PauseMenu::UpdateVolumeLabel() { setValue(entry(Setting::Volume), std::to_string(scrController::volume)); }
-
-void PauseMenu::UpdateInputOffsetLabel() {
-    if (scrConductor* c = conductor()) setValue(entry(Setting::InputOffset), twoDecimals(c->calibration_i));
+void PauseMenu::refreshValue(Setting s) {
+    PauseArrowButton* e = entry(s);
+    if (e && e->setting->value) setValue(e, e->setting->value(*this));
 }
 
-void PauseMenu::UpdateVisualOffsetLabel() {
-    if (scrConductor* c = conductor()) setValue(entry(Setting::VisualOffset), twoDecimals(c->calibration_v));
-}
+void PauseMenu::UpdateVolumeLabel() { refreshValue(Setting::Volume); }
+void PauseMenu::UpdateInputOffsetLabel() { refreshValue(Setting::InputOffset); }
+void PauseMenu::UpdateVisualOffsetLabel() { refreshValue(Setting::VisualOffset); }
 
-void PauseMenu::UpdateLanguageLabel() {
-    PauseArrowButton* e = entry(Setting::Language);
-    if (!e || !e->valueLabel) return;
+std::string PauseMenu::UpdateLanguageLabel(bool select) {
+    if (select) selectedLanguage = languageIndex(KrString::language());
     const SystemLanguage lang = KrString::AvailableLanguages[size_t(selectedLanguage)];
-    e->valueLabel->text = GetNativeLanguageName(std::string(SystemLanguageName(lang)));
+    const std::string name = GetNativeLanguageName(std::string(SystemLanguageName(lang)));
+    PauseArrowButton* e = entry(Setting::Language);
+    if (!e || !e->valueLabel) return name;
+    e->valueLabel->text = name;
     const FontData font = KrString::GetFontDataForLanguage(lang);
     e->valueLabel->font = font.font;
     e->valueLabel->fontSize = std::round(9 * font.fontScale);
+    return name;
 }
 
 // ================================================================ changing a value
@@ -144,98 +124,32 @@ void PauseMenu::UpdateLanguageLabel() {
 void PauseMenu::SelectSettingsMenu(int direction) {
     if (!isOnSettingsMenu || selectedIndex < 0 || selectedIndex >= int(currentButtons.size())) return;
     auto* e = dynamic_cast<PauseArrowButton*>(currentButtons[size_t(selectedIndex)]);
-    if (!e) return;
+    if (!e || !e->setting) return;
     playMenuSound();
-    const std::string& name = e->gameObject().name;
-    const bool right = direction > 0;
-    auto arrow = [&] { e->PlayArrowAnimation(right); };
-    auto onOff = [&](bool on) { setValue(e, windowOptions[on ? 1 : 0]); };
+    // The row's own action; the arrow on the side pressed swells when the row says so.
+    if (e->setting->change && e->setting->change(*this, *e->setting, direction)) e->PlayArrowAnimation(direction > 0);
+}
 
-    if (name == "volume") {
-        int before = scrController::volume;
-        if (!right && scrController::volume > MinVolumeValue) --scrController::volume;
-        if (right && scrController::volume < MaxVolumeValue) ++scrController::volume;
-        if (scrController::volume != before) {
-            count(VolumeSlot, scrController::volume - before);
-            arrow();
-        }
-    } else if (name == "fullscreen") {
-        toggleFullscreen();
-        arrow();
-    } else if (name == "resolution") {
-        changeResolution(direction);
-        arrow();
-    } else if (name == "mobileResolution") {
-        changeMobileResolution(direction);
-        arrow();
-    } else if (name == "vsync") {
-        const bool on = Persistence::GetVSync() <= 0;
-        Persistence::SetVSync(on ? 1 : 0);
-        engine::Time::vsync = on;
-        count(VsyncSlot, on ? 1 : -1);
-        onOff(on);
-        arrow();
-    } else if (name == "visualQuality") {
-        const bool high = Persistence::GetVisualQuality() == int(VisualQuality::Low);
-        Persistence::SetVisualQuality(int(high ? VisualQuality::High : VisualQuality::Low));
-        count(VisualQualitySlot, high ? 1 : -1);
-        setValue(e, qualityOptions[high ? 1 : 0]);
-        arrow();
-    } else if (name == "vibration") {
-        const bool on = !Persistence::GetVibration();
-        Persistence::SetVibration(on);
-        GCS::d_vibrate = on;
-        count(VibrationSlot, on ? 1 : -1);
-        onOff(on);
-        arrow();
-    } else if (name == "language") {
-        const int n = int(KrString::AvailableLanguages.size());
-        selectedLanguage = (selectedLanguage + (right ? 1 : n - 1)) % n;
-        if (!languageBeforeBrowsing_) {
-            engine::Preferences& store = engine::Preferences::instance();
-            languageBeforeBrowsing_ = store.hasKey(Persistence::LanguageKey)
-                                          ? std::optional<std::string>(store.getString(Persistence::LanguageKey))
-                                          : std::optional<std::string>(std::string());
-        }
-        Persistence::SetLanguage(SystemLanguageName(KrString::AvailableLanguages[size_t(selectedLanguage)]));
-        UpdateLanguageLabel();
-        arrow();
-    } else if (name == "inputOffset") {
-        stepOffset(false, direction);
-    } else if (name == "visualOffset") {
-        stepOffset(true, direction);
-    } else if (name == "perfectsOnlyMode") {
-        GCS::perfectOnlyMode = !GCS::perfectOnlyMode;
-        onOff(GCS::perfectOnlyMode);
-    } else if (name == "chatPresence") {
-        // The presence follows the stored setting from the next frame on.
-        const bool on = !Persistence::GetChatPresence();
-        Persistence::SetChatPresence(on);
-        count(ChatPresenceSlot, on ? 1 : -1);
-        onOff(on);
-        arrow();
+void PauseMenu::browseLanguage(int direction) {
+    const int n = int(KrString::AvailableLanguages.size());
+    selectedLanguage = (selectedLanguage + (direction > 0 ? 1 : n - 1)) % n;
+    if (!languageBeforeBrowsing_) {
+        engine::Preferences& store = engine::Preferences::instance();
+        languageBeforeBrowsing_ = store.hasKey(Persistence::LanguageKey)
+                                      ? std::optional<std::string>(store.getString(Persistence::LanguageKey))
+                                      : std::optional<std::string>(std::string());
     }
-    // clearData: the arrows do nothing.
+    Persistence::SetLanguage(SystemLanguageName(KrString::AvailableLanguages[size_t(selectedLanguage)]));
+    UpdateLanguageLabel();
 }
 
 void PauseMenu::stepOffset(bool visual, int direction) {
     scrConductor* c = conductor();
     if (!c) return;
-    float& value = visual ? c->calibration_v : c->calibration_i;
-    const float before = value;
-    // Steps of 0.01 up to ±0.99, then the last step lands exactly on ±1.
-    if (direction > 0) value = value < MaxCalibrationOffsetValue - CalibrationOffsetUpdateValue
-                                   ? hundredths(value + CalibrationOffsetUpdateValue)
-                                   : MaxCalibrationOffsetValue;
-    else value = value > MincalibrationOffsetValue + CalibrationOffsetUpdateValue
-                     ? hundredths(value - CalibrationOffsetUpdateValue)
-                     : MincalibrationOffsetValue;
-    // What the label shows is what is stored, the snap to ±1 included.
-    if (value != before) {
-        if (visual) Persistence::SaveVisualOffset(value);
-        else Persistence::SaveOffset(value);
-    }
-    count(visual ? VisualOffsetSlot : InputOffsetSlot, value > before ? 1 : value < before ? -1 : 0);
+    // The offsets' one rule (on the hundredths, within ±1 s); saved at once.
+    const float delta = direction > 0 ? OffsetRule::kStep : -OffsetRule::kStep;
+    if (visual ? c->MoveVisualOffset(delta) : c->MoveInputOffset(delta))
+        count(visual ? VisualOffsetSlot : InputOffsetSlot, direction > 0 ? 1 : -1);
     if (visual) UpdateVisualOffsetLabel();
     else UpdateInputOffsetLabel();
 }
@@ -290,12 +204,13 @@ void PauseMenu::applyChosenResolution() {
         // Back to the size that worked, and say so beside the entry.
         screen.setResolution(before, fullscreen);
         engine::log::warningf("The display refused {}; keeping {}x{}", ResolutionToString(want), before.width, before.height);
-        if (resolutionInfoText) resolutionInfoText->text = KrString::Get("pauseMenu.settings.resolutionRefused");
+        if (PauseArrowButton* e = entry(Setting::Resolution); e && e->infoWarningText)
+            e->infoWarningText->text = KrString::Get("pauseMenu.settings.resolutionRefused");
         resolutionIndex = NotYetKnown;
         setValue(entry(Setting::Resolution), fmt::format("{}x{} {}hz", before.width, before.height, before.refreshRate));
         return;
     }
-    if (resolutionInfoText) resolutionInfoText->text.clear();
+    if (PauseArrowButton* e = entry(Setting::Resolution); e && e->infoWarningText) e->infoWarningText->text.clear();
     SaveWindowMode(fullscreen, want);
     count(ResolutionSlot, 1);
 }
@@ -347,8 +262,10 @@ void PauseMenu::ClearDataButtonWasSelected() {
     playMenuSound();
     static constexpr const char* keys[] = {"pauseMenu.settings.clearData2Left", "pauseMenu.settings.clearData1Left",
                                            "pauseMenu.settings.dataErased"};
-    if (clearDataInfo) clearDataInfo->setActive(true);
-    if (clearDataInfoText) clearDataInfoText->text = KrString::Get(keys[clearData_keyPressedCount - 1]);
+    if (PauseArrowButton* e = entry(Setting::ClearData); e && e->info) {
+        e->info->setActive(true);
+        if (e->infoText) e->infoText->text = KrString::Get(keys[clearData_keyPressedCount - 1]);
+    }
     if (clearData_keyPressedCount < clearData_timesToConfirm) return;
     engine::startRoutine(*this, eraseNextFrame(*this, [this] {
         Persistence::ClearData();

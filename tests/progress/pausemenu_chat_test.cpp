@@ -25,7 +25,7 @@ TEST_F(PauseMenuTest, ShowWhatIPlayInChatIsOnByDefaultAndStoredWhenToggled) {
     focusEntry("chatPresence");
     EXPECT_EQ(menu().entry(Setting::ChatPresence)->label->text, "Show what I play in chat");
     EXPECT_EQ(value(Setting::ChatPresence), KrString::Get("pauseMenu.settings.on"));
-    EXPECT_TRUE(menu().chatPresenceInfo->activeSelf()) << "what is shared is said beside it";
+    EXPECT_TRUE(menu().entry(PauseMenu::Setting::ChatPresence)->info->activeSelf()) << "what is shared is said beside it";
     EXPECT_TRUE(Persistence::GetChatPresence());
 
     key(SDLK_LEFT);

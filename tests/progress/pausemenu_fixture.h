@@ -147,6 +147,18 @@ protected:
         harness->keyAt(harness->host().now() + 1e-6, k);
         harness->frames(framesAfter);
     }
+    /// A pad button going down (and up 5 ms later) in the next frame, then that frame.
+    void pad(SDL_GameControllerButton b, int framesAfter = 1) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.which = 3;
+        e.cbutton.button = uint8_t(b);
+        const double at = harness->host().now() + 1e-6;
+        harness->host().pushScriptedEvent(e, at);
+        e.type = SDL_CONTROLLERBUTTONUP;
+        harness->host().pushScriptedEvent(e, at + 0.005);
+        harness->frames(framesAfter);
+    }
     void pause() {
         key(SDLK_ESCAPE, 2);
         ASSERT_TRUE(harness->ctrl().paused) << "state " << int(harness->ctrl().currentState) << " transition "

@@ -142,7 +142,7 @@ TEST_F(PauseMenuPicture, PicturesOfTheSettingsListInEnglishAndKorean) {
     focusEntry("inputOffset");
     harness->frames(30);
     save("settings_en");
-    EXPECT_TRUE(menu().inputOffsetInfo->activeSelf()) << "the focused entry's info shows beside it";
+    EXPECT_TRUE(menu().entry(PauseMenu::Setting::InputOffset)->info->activeSelf()) << "the focused entry's info shows beside it";
 
     // Korean, confirmed: the level reloads and its menu speaks Korean.
     focusEntry("language");

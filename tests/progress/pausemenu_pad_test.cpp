@@ -4,21 +4,7 @@
 
 namespace {
 
-class PauseMenuPadTest : public PauseMenuTest {
-public:
-    /// A pad button going down (and up 5 ms later) in the next frame, then that frame.
-    void pad(SDL_GameControllerButton b, int framesAfter = 1) {
-        SDL_Event e{};
-        e.type = SDL_CONTROLLERBUTTONDOWN;
-        e.cbutton.which = 3;
-        e.cbutton.button = uint8_t(b);
-        const double at = harness->host().now() + 1e-6;
-        harness->host().pushScriptedEvent(e, at);
-        e.type = SDL_CONTROLLERBUTTONUP;
-        harness->host().pushScriptedEvent(e, at + 0.005);
-        harness->frames(framesAfter);
-    }
-};
+using PauseMenuPadTest = PauseMenuTest;
 
 TEST_F(PauseMenuPadTest, StartPausesTheDpadMovesAChoosesAndBGoesBackAndResumes) {
     play("1-1");

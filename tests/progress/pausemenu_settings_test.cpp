@@ -83,7 +83,7 @@ TEST_F(PauseMenuTest, ErasingProgressNeedsExactlyThreeConfirmationsInARow) {
     pause();
     openSettings();
     focusEntry("clearData");
-    auto* info = menu().clearDataInfoText;
+    auto* info = menu().entry(Setting::ClearData)->infoText;
     EXPECT_EQ(info->text, KrString::Get("pauseMenu.settings.clearDataInfo"));
     key(SDLK_RETURN);
     key(SDLK_RETURN);
@@ -152,7 +152,7 @@ TEST_F(PauseMenuTest, AResolutionTheDisplayRefusesFallsBackAndSaysSo) {
     EXPECT_EQ(display.current, (PauseScreenMode{1280, 720, 60})) << "back at the size that worked";
     EXPECT_EQ(value(Setting::Resolution), "1280x720 60hz");
     EXPECT_EQ(log.count(LogLevel::Warning, "refused"), 1);
-    EXPECT_FALSE(menu().resolutionInfoText->text.empty()) << "the player is told beside the entry";
+    EXPECT_FALSE(menu().entry(Setting::Resolution)->infoWarningText->text.empty()) << "the player is told beside the entry";
     EXPECT_FALSE(store->hasKey(Persistence::keyWindowResolution)) << "a refused size is not kept";
     key(SDLK_RETURN);
     EXPECT_EQ(log.count(LogLevel::Warning, "refused"), 1) << "confirming with nothing chosen does nothing";

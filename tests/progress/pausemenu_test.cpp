@@ -472,9 +472,8 @@ TEST_F(PauseMenuTest, OnEveryWindowShapeTheMenuItsSettingsAndTheirInfoPanelsStay
         for (GeneralPauseButton* e : entries) {
             focusEntry(e->gameObject().name);
             inside(e->gameObject(), e->gameObject().name);
-            for (engine::GameObject* panel : {menu().languageWarning, menu().inputOffsetInfo, menu().resolutionInfo,
-                                              menu().perfectModeInfo, menu().visualQualityInfo, menu().clearDataInfo})
-                if (panel->activeSelf()) inside(*panel, "the info panel of " + e->gameObject().name);
+            for (PauseArrowButton* other : menu().settingsButtons)
+                if (other->info && other->info->activeSelf()) inside(*other->info, "the info panel of " + e->gameObject().name);
         }
         // The still covers the world's area and nothing else.
         const engine::Rect still = menu().background->gameObject().getComponent<engine::RectTransform>()->screenRect();

@@ -2,6 +2,7 @@
 // every offered language, and the table itself reads without a problem.
 #include "base/GameConstants.h"
 #include "platform/log.h"
+#include "progress/PauseMenu.h"
 #include "text/KrString.h"
 #include "text/StringTable.h"
 
@@ -60,9 +61,11 @@ std::map<std::string, std::string> composedKeys() {
     for (int w = 1; w <= GCNS::numOfWorlds; ++w) keys.emplace("world" + std::to_string(w) + ".description", "worlds");
     for (int m = 0; m <= int(HitMargin::TooLate); ++m)
         keys.emplace("HitMargin." + std::string(HitMarginName(HitMargin(m))), "judgments");
-    for (const char* entry : {"volume", "fullscreen", "resolution", "mobileResolution", "vsync", "visualQuality",
-                              "vibration", "language", "inputOffset", "visualOffset", "perfectsOnlyMode", "clearData"})
-        keys.emplace(std::string("pauseMenu.settings.") + entry, "pause menu entries");
+    // The settings list is data: its rows name their label and info keys.
+    for (const SettingsEntry& row : PauseMenu::SettingsList()) {
+        keys.emplace(row.label, "pause menu entries");
+        if (row.info) keys.emplace(row.info, "pause menu entries");
+    }
     for (const char* failure : {"ErrorFileNotFound", "ErrorLoadingMP3", "ErrorLoadingOggVorbis", "ErrorFormatNotSupported"})
         keys.emplace(std::string("songLoad.") + failure, "song load failures");
     return keys;
