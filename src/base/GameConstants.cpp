@@ -19,64 +19,9 @@ std::string GCS::SupportedAudioFilesText() {
 }
 
 void GCS::reset() {
-    HITMARGIN_COUNTED = 60.f;
-    HITMARGIN_PERFECT = 45.f;
-    HITMARGIN_PURE = 30.f;
-    HITMARGIN_MINIMUM_SECONDS = 0.04f;
-    HITMARGIN_PERFECT_MINIMUM_SECONDS = 0.03f;
-    HITMARGIN_PURE_MINIMUM_SECONDS = 0.02f;
-    HITMARGIN_MINIMUM_SECONDS_MOBILE = 0.09f;
-    HITMARGIN_PERFECT_MINIMUM_SECONDS_MOBILE = 0.07f;
-    HITMARGIN_PURE_MINIMUM_SECONDS_MOBILE = 0.05f;
-    HITMARGIN_ABSOLUTE_MINIMUM_SECONDS = 0.025f;
-    perfectOnlyMode = false;
-    d_customhitmargins = false;
-
-    checkpointNum = 0;
-    gameUseCheckpoints = true;
-    practiceMode = false;
-    speedTrialMode = false;
-    currentSpeedRun = 1.f;
-    nextSpeedRun = 1.f;
-    multiplierIncrement = 0.1f;
-    worldEntrance = -1;
-    typingMode = false;
-    hasVisitedCalibration = false;
-    sceneToLoad.clear();
-    maxlevel = 0;
-    maxlevelinworld = 0;
-    maxworld = 0;
-    maxcalibrationrank = 0;
-    lastLevelPlayed = 0;
-    turnOnBenchmarkMode = false;
-
-    d_hitsounds = true;
-    playCountdownHatsAndCymbal = true;
-    d_oldConductor = false;
-    d_webglConductor = false;
-    d_calibration = true;
-    judgePressAtFrame = false;
-
-    DisableAllZooming = true;
-    d_vibrate = true;
-    d_stationary = false;
-    d_freeroam = false;
-    d_recording = false;
-    d_forceGoldPlanets = false;
-    d_dontShowTitles = false;
-    d_bars = true;
-    d_flash = true;
-    d_drumcontroller = false;
-    d_booth = false;
-    d_boothDisablePossibleMessUpButtons = false;
-    d_judges = false;
-    d_solo = false;
-    d_chinese = false;
-    d_kong = false;
-    d_newgrounds = false;
-    lofiVersion = false;
-    webVersion = false;
-    webGL = false;
+#define VORLO_GCS_RESET(type, name, start) name = start;
+    VORLO_GCS_SWITCHES(VORLO_GCS_RESET)
+#undef VORLO_GCS_RESET
 }
 
 int GCNS::levelIndex(std::string_view scene) {
@@ -84,4 +29,4 @@ int GCNS::levelIndex(std::string_view scene) {
     return it == levelScenes.end() ? -1 : int(it - levelScenes.begin());
 }
 
-void GCNS::reset() { sceneLevelSelect = "scnMobileMenu"; }
+void GCNS::reset() { sceneLevelSelect = sceneLevelSelectMobile; }

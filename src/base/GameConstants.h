@@ -53,72 +53,78 @@ struct PortalDestination {
     static constexpr int DontScrub = -1;
 };
 
+/// Every mutable switch of GCS with its type and start value: one list gives both the
+/// declarations and reset(), so a start value is written once.
+/// X(type, name, start value)
+#define VORLO_GCS_SWITCHES(X)                                \
+    /* Hit judgment */                                       \
+    X(float, HITMARGIN_COUNTED, 60.f)                        \
+    X(float, HITMARGIN_PERFECT, 45.f)                        \
+    X(float, HITMARGIN_PURE, 30.f)                           \
+    X(float, HITMARGIN_MINIMUM_SECONDS, 0.04f)               \
+    X(float, HITMARGIN_PERFECT_MINIMUM_SECONDS, 0.03f)       \
+    X(float, HITMARGIN_PURE_MINIMUM_SECONDS, 0.02f)          \
+    X(float, HITMARGIN_MINIMUM_SECONDS_MOBILE, 0.09f)        \
+    X(float, HITMARGIN_PERFECT_MINIMUM_SECONDS_MOBILE, 0.07f)\
+    X(float, HITMARGIN_PURE_MINIMUM_SECONDS_MOBILE, 0.05f)   \
+    X(float, HITMARGIN_ABSOLUTE_MINIMUM_SECONDS, 0.025f)     \
+    X(bool, perfectOnlyMode, false)                          \
+    X(bool, d_customhitmargins, false)                       \
+    /* Play modes and level flow */                          \
+    X(int, checkpointNum, 0)                                 \
+    X(bool, gameUseCheckpoints, true)                        \
+    X(bool, practiceMode, false)                             \
+    X(bool, speedTrialMode, false)                           \
+    X(float, currentSpeedRun, 1.f)                           \
+    X(float, nextSpeedRun, 1.f)                              \
+    X(float, multiplierIncrement, 0.1f)                      \
+    X(int, worldEntrance, -1)                                \
+    X(bool, typingMode, false)                               \
+    X(bool, hasVisitedCalibration, false)                    \
+    X(std::string, sceneToLoad, "")                          \
+    X(int, maxlevel, 0)                                      \
+    X(int, maxlevelinworld, 0)                               \
+    X(int, maxworld, 0)                                      \
+    X(int, maxcalibrationrank, 0)                            \
+    X(int, lastLevelPlayed, 0)                               \
+    X(bool, turnOnBenchmarkMode, false)                      \
+    /* Audio and clock */                                    \
+    X(bool, d_hitsounds, true)                               \
+    X(bool, playCountdownHatsAndCymbal, true)                \
+    X(bool, d_oldConductor, false)                           \
+    X(bool, d_webglConductor, false)                         \
+    X(bool, d_calibration, true)                             \
+    /* Judge a press at the song position of the frame that  \
+       saw it (one press per frame) instead of at the press's \
+       own moment. */                                        \
+    X(bool, judgePressAtFrame, false)                        \
+    /* Presentation, platforms and debugging */              \
+    X(bool, DisableAllZooming, true)                         \
+    X(bool, d_vibrate, true)                                 \
+    X(bool, d_stationary, false)                             \
+    X(bool, d_freeroam, false)                               \
+    X(bool, d_recording, false)                              \
+    X(bool, d_forceGoldPlanets, false)                       \
+    X(bool, d_dontShowTitles, false)                         \
+    X(bool, d_bars, true)                                    \
+    X(bool, d_flash, true)                                   \
+    X(bool, d_drumcontroller, false)                         \
+    X(bool, d_booth, false)                                  \
+    X(bool, d_boothDisablePossibleMessUpButtons, false)      \
+    X(bool, d_judges, false)                                 \
+    X(bool, d_solo, false)                                   \
+    X(bool, d_chinese, false)                                \
+    X(bool, d_kong, false)                                   \
+    X(bool, d_newgrounds, false)                             \
+    X(bool, lofiVersion, false)                              \
+    X(bool, webVersion, false)                               \
+    X(bool, webGL, false)
+
 /// Mutable global switches and tuning values. Angles in degrees, times in seconds.
 struct GCS {
-    // --- Hit judgment
-    static inline float HITMARGIN_COUNTED = 60.f;
-    static inline float HITMARGIN_PERFECT = 45.f;
-    static inline float HITMARGIN_PURE = 30.f;
-    static inline float HITMARGIN_MINIMUM_SECONDS = 0.04f;
-    static inline float HITMARGIN_PERFECT_MINIMUM_SECONDS = 0.03f;
-    static inline float HITMARGIN_PURE_MINIMUM_SECONDS = 0.02f;
-    static inline float HITMARGIN_MINIMUM_SECONDS_MOBILE = 0.09f;
-    static inline float HITMARGIN_PERFECT_MINIMUM_SECONDS_MOBILE = 0.07f;
-    static inline float HITMARGIN_PURE_MINIMUM_SECONDS_MOBILE = 0.05f;
-    static inline float HITMARGIN_ABSOLUTE_MINIMUM_SECONDS = 0.025f;
-    static inline bool perfectOnlyMode = false;
-    static inline bool d_customhitmargins = false;
-
-    // --- Play modes and level flow
-    static inline int checkpointNum = 0;
-    static inline bool gameUseCheckpoints = true;
-    static inline bool practiceMode = false;
-    static inline bool speedTrialMode = false;
-    static inline float currentSpeedRun = 1.f;
-    static inline float nextSpeedRun = 1.f;
-    static inline float multiplierIncrement = 0.1f;
-    static inline int worldEntrance = -1;
-    static inline bool typingMode = false;
-    static inline bool hasVisitedCalibration = false;
-    static inline std::string sceneToLoad;
-    static inline int maxlevel = 0;
-    static inline int maxlevelinworld = 0;
-    static inline int maxworld = 0;
-    static inline int maxcalibrationrank = 0;
-    static inline int lastLevelPlayed = 0;
-    static inline bool turnOnBenchmarkMode = false;
-
-    // --- Audio and clock
-    static inline bool d_hitsounds = true;
-    static inline bool playCountdownHatsAndCymbal = true;
-    static inline bool d_oldConductor = false;
-    static inline bool d_webglConductor = false;
-    static inline bool d_calibration = true;
-    /// Judge a press at the song position of the frame that saw it (one press per
-    /// frame) instead of at the press's own moment.
-    static inline bool judgePressAtFrame = false;
-
-    // --- Presentation, platforms and debugging
-    static inline bool DisableAllZooming = true;
-    static inline bool d_vibrate = true;
-    static inline bool d_stationary = false;
-    static inline bool d_freeroam = false;
-    static inline bool d_recording = false;
-    static inline bool d_forceGoldPlanets = false;
-    static inline bool d_dontShowTitles = false;
-    static inline bool d_bars = true;
-    static inline bool d_flash = true;
-    static inline bool d_drumcontroller = false;
-    static inline bool d_booth = false;
-    static inline bool d_boothDisablePossibleMessUpButtons = false;
-    static inline bool d_judges = false;
-    static inline bool d_solo = false;
-    static inline bool d_chinese = false;
-    static inline bool d_kong = false;
-    static inline bool d_newgrounds = false;
-    static inline bool lofiVersion = false;
-    static inline bool webVersion = false;
-    static inline bool webGL = false;
+#define VORLO_GCS_DECLARE(type, name, start) static inline type name = start;
+    VORLO_GCS_SWITCHES(VORLO_GCS_DECLARE)
+#undef VORLO_GCS_DECLARE
 
     // --- File types
     // FLAC too: the decoder reads it, so the editor offers it and levels may name it.
@@ -160,8 +166,8 @@ struct GCNS {
     static constexpr float ATTRACT_IDLE_TIME = 5.0f;
     static constexpr int newBestAfterLongTimeValue = 10;
     static constexpr float practiceSpeedMultiplier = 0.9f;
-    static inline std::string sceneLevelSelect = "scnMobileMenu";
     static constexpr std::string_view sceneLevelSelectMobile = "scnMobileMenu";
+    static inline std::string sceneLevelSelect{sceneLevelSelectMobile};
     static constexpr std::string_view sceneLevelSelectDesktop = "scnNewIntro";
     static constexpr std::string_view sceneLoading = "scnLoading";
     static constexpr std::string_view sceneCalibration = "scnCalibration";

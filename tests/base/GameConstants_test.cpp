@@ -48,6 +48,31 @@ TEST_F(Constants, SwitchesStartAtTheirTableValuesAndReset) {
     EXPECT_EQ(GCS::worldEntrance, -1);
 }
 
+namespace {
+// A value unlike `v`, so that a switch reset() leaves alone shows.
+bool unlike(bool v) { return !v; }
+int unlike(int v) { return v + 7; }
+float unlike(float v) { return v * 2.f + 1.f; }
+std::string unlike(const std::string& v) { return v + "-changed"; }
+}  // namespace
+
+TEST_F(Constants, ResetRestoresEverySwitchAfterAllChanged) {
+#define VORLO_CHANGE(type, name, start) GCS::name = unlike(type(start));
+    VORLO_GCS_SWITCHES(VORLO_CHANGE)
+#undef VORLO_CHANGE
+#define VORLO_EXPECT_CHANGED(type, name, start) EXPECT_NE(GCS::name, type(start)) << #name;
+    VORLO_GCS_SWITCHES(VORLO_EXPECT_CHANGED)
+#undef VORLO_EXPECT_CHANGED
+    GCS::reset();
+#define VORLO_EXPECT_START(type, name, start) EXPECT_EQ(GCS::name, type(start)) << #name;
+    VORLO_GCS_SWITCHES(VORLO_EXPECT_START)
+#undef VORLO_EXPECT_START
+
+    GCNS::sceneLevelSelect = "scnNewIntro";
+    GCNS::reset();
+    EXPECT_EQ(GCNS::sceneLevelSelect, "scnMobileMenu");
+}
+
 TEST_F(Constants, LevelListAndWorldTable) {
     EXPECT_EQ(GCNS::levelScenes.size(), 36u);
     EXPECT_EQ(GCNS::levelScenes[GCNS::worldlevels[1]], "2-1");
