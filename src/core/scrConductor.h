@@ -16,6 +16,7 @@
 #pragma once
 
 #include "audio/KrAudioSource.h"
+#include "core/SongClock.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 
@@ -30,11 +31,9 @@ namespace engine {
 class UIText;
 }
 
-/// What the conductor asks of the scene's play controller, editor, interface
-/// controller, debug message line and pause menu.
-///
-/// Thin stand-in: those pieces are not built yet. Each fills its entry when it lands;
-/// unset entries answer "no controller", "not paused" and do nothing, and debug
+/// What the conductor asks of the scene's play controller, debug message line and
+/// pause menu, which it may not include: the controller fills the entries when it
+/// wakes. Unset entries answer "no controller", "not paused" and do nothing, and debug
 /// messages go to the log.
 struct ConductorHost {
     std::function<bool()> controllerExists;
@@ -119,6 +118,9 @@ public:
     const std::array<float, 1024>& spectrum();
     /// The song's playback rate (1 without a song).
     double pitch() const { return song ? song->pitch() : 1.0; }
+    /// The relation of the audio clock and song time at this moment (song start,
+    /// pitch, level offset and input offset).
+    SongClock clock() const { return {dspTimeSong, pitch(), double(addoffset), double(calibration_i)}; }
 
     // --- Operations
     /// Schedules the song `buffer` seconds ahead (stopping a start still in progress).
