@@ -130,3 +130,9 @@ void KrAudioSource::setTime(double seconds) {
 }
 
 double KrAudioSource::scheduledStartTime() const { return source_ ? source_->scheduledStartTime() : -1.0; }
+
+bool KrAudioSource::spectrum(std::span<float> out) const {
+    engine::AudioEngine* audio = engine::AudioEngine::current();
+    if (!audio || !existingVoice()) return false;
+    return audio->spectrum(out, existingVoice(), 0, engine::SpectrumWindow::BlackmanHarris);
+}

@@ -12,6 +12,7 @@
 #include "platform/object.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class KrAudioSource : public engine::Cloneable<KrAudioSource> {
@@ -64,6 +65,9 @@ public:
     engine::AudioSource* voice();
     /// The voice if it exists, without making one.
     const engine::AudioSource* existingVoice() const { return source_.get(); }
+    /// Fills `out` with the spectrum of what this source plays (its first channel,
+    /// Blackman-Harris window); false, `out` untouched, without a voice or an engine.
+    bool spectrum(std::span<float> out) const;
 
     /// Hands over the voices that are sounding now (the caller fades them out) and
     /// stops the rest (a start still to come, a paused voice); the source is left

@@ -17,10 +17,10 @@ class scrConductor;
 class scrController;
 class scrLevelMaker;
 
-/// Update order of the play loop within a frame: the song clock first, then the
-/// planets (which read it), then the controller (which reads both), then the camera.
+/// Update order of the play loop within a frame: the song clock first (its own
+/// scrConductor::kUpdateOrder, before everything), then the planets (which read it),
+/// then the controller (which reads both), then the camera.
 namespace PlayUpdateOrder {
-inline constexpr int Conductor = -300;
 inline constexpr int Planets = -200;
 inline constexpr int Controller = -100;
 inline constexpr int Camera = -50;
@@ -64,13 +64,6 @@ public:
 
     /// The controller's d_speed (1 without a controller).
     float d_speed() const;
-
-    // --- Debug trace hooks: they produce no output.
-    void printe(std::string_view) const {}
-    void printe_frame(std::string_view) const {}
-    void printef(float) const {}
-    void printes(std::string_view) const {}
-    void printesw(std::string_view) const {}
 
     // --- Level-index operations
     /// The controller's levelName (empty without a controller).

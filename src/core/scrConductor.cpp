@@ -1,5 +1,8 @@
 #include "core/scrConductor.h"
 
+#include "core/InputOffsetDefaults.h"
+#include "core/MetronomeSchedule.h"
+
 #include "audio/AudioManager.h"
 #include "audio/scrSfx.h"
 #include "base/GameConstants.h"
@@ -10,7 +13,6 @@
 #include "level/scrLevelMaker.h"
 #include "core/PlayInterface.h"
 #include "platform/audio/audio_engine.h"
-#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render/ui_graphics.h"
@@ -112,9 +114,7 @@ double scrConductor::songposition_minusi() const {
     return _songposition_minusi;
 }
 
-double scrConductor::AudioTimeOfSongTime(double songTime) const {
-    return dspTimeSong + (songTime + double(addoffset)) / pitch();
-}
+double scrConductor::AudioTimeOfSongTime(double songTime) const { return clock().audioTimeOf(songTime); }
 
 void scrConductor::update() {
     readClock();
@@ -123,7 +123,7 @@ void scrConductor::update() {
     if (GCS::d_oldConductor || GCS::d_webglConductor)
         _songposition_minusi = (song ? song->time() : 0.0) - calibration_i - double(addoffset) / pitch();
     else
-        _songposition_minusi = pitch() * (dspTime - dspTimeSong - double(calibration_i)) - double(addoffset);
+        _songposition_minusi = clock().songTimeAt(dspTime);
     deltaSongPos = std::max(0.0, _songposition_minusi - before);
 
     // At most one beat per frame: a jump of several beats catches up over the next frames.
@@ -157,9 +157,7 @@ void scrConductor::update() {
     }
     if (offsetClearAt_ >= 0 && engine::Time::unscaledTime >= offsetClearAt_) clearOffsetText();
 
-    if (getSpectrum && !GCS::lofiVersion && song && song->existingVoice())
-        if (engine::AudioEngine* audio = engine::AudioEngine::current())
-            audio->spectrum(_spectrum, song->existingVoice(), 0, engine::SpectrumWindow::BlackmanHarris);
+    if (getSpectrum && !GCS::lofiVersion && song) song->spectrum(_spectrum);
 }
 
 const std::array<float, 1024>& scrConductor::spectrum() {
@@ -248,20 +246,9 @@ void scrConductor::PlayHitTimes() {
     AudioManager* manager = AudioManager::Instance();
     if (!manager) return;
 
-    // Every sound is scheduled for the moment the song reaches its time: song time
-    // runs at the pitch, and the level's offset is song time too.
-    const std::vector<scrFloor*>& fl = floors();
-    for (size_t i = 1; i < fl.size(); ++i) {
-        const double t = AudioTimeOfSongTime(fl[i]->entryTime) + hitsound_offset;
-        if (t > dspTime) manager->_Play("sndKick", t);
-    }
-    if (GCS::playCountdownHatsAndCymbal) {
-        for (int k = 0; k < 4; ++k) {
-            const double t = AudioTimeOfSongTime(crotchet * k) + hitsound_offset;
-            if (t > dspTime) manager->_Play("sndHat", t);
-        }
-        if (!fl.empty()) manager->_Play("sndCymbalCrash", AudioTimeOfSongTime(fl.back()->entryTime) + hitsound_offset);
-    }
+    const MetronomeSchedule schedule{clock(), dspTime, crotchet, double(hitsound_offset),
+                                     GCS::playCountdownHatsAndCymbal};
+    schedule.ScheduleOn(*manager, floors());
 }
 
 // ---------------------------------------------------------------- scrubbing and rewinding
@@ -327,23 +314,8 @@ void scrConductor::SaveOffset(float offset) { PlayContext::Of(scene()).stored().
 void scrConductor::SaveVisualOffset(float offset) { PlayContext::Of(scene()).stored().SaveVisualOffset(offset); }
 
 bool scrConductor::SetOffsetToDefaults() {
-    const std::string platform = engine::device::platformName();
-    float offset = 0.1f;
-    if (platform == "Mac OS X" || platform == "macOS") {
-        offset = 0.04f;
-    } else if (platform == "Windows") {
-        const std::string os = engine::device::osDescription();
-        engine::log::info(os);
-        offset = os.find("10") != std::string::npos ? 0.17f : 0.15f;
-    } else if (platform == "Emscripten") {
-        offset = 0.05f;
-    } else if (platform == "Android") {
-        offset = 0.23f;
-    } else if (platform == "iOS") {
-        offset = calibration_i;
-    }
-    calibration_i = offset;
-    SaveOffset(offset);
+    calibration_i = DefaultInputOffsetHere(calibration_i);
+    SaveOffset(calibration_i);
     return true;
 }
 

@@ -9,10 +9,12 @@
 #include "core/LevelFlow.h"
 #include "core/PlayEffects.h"
 #include "core/PlayServices.h"
+#include "core/InputOffsetDefaults.h"
 #include "core/scrConductor.h"
 #include "core/scrDebugHUDMessage.h"
 #include "base/scrMisc.h"
 #include "core/scrPlanet.h"
+#include "level/LevelHost.h"
 #include "level/scrFloor.h"
 #include "level/scrLevelMaker.h"
 #include "platform/audio/audio_engine.h"
@@ -32,6 +34,8 @@ constexpr const char* kStateNames[] = {"Start", "Countdown", "Checkpoint", "Play
 }  // namespace
 
 bool scrController::isGameWorld() { return instance_ ? instance_->gameworld : false; }
+
+bool scrController::isbigtiles() const { return LevelHost::current().isbigtiles; }
 
 // ================================================================== set-up
 
@@ -68,7 +72,7 @@ void scrController::ApplySettings(const ControllerSettings& s) {
     issololevel = s.issololevel;
     forceNoCountdown = s.forceNoCountdown;
     gifMaking = s.gifMaking;
-    isbigtiles = s.isbigtiles;
+    LevelHost::current().isbigtiles = s.isbigtiles;
     disableDebounce = s.disableDebounce;
     solomargin = s.solomargin;
     customCheckpoint = s.customCheckpoint;
@@ -194,7 +198,7 @@ void scrController::savedDataSetup() {
                 // A player who never calibrated is sent to calibration before any play.
                 // Until the scene is left the level runs with the platform default, kept
                 // in memory only (a build without the scene plays on with it).
-                cond->calibration_i = PlatformDefaultInputOffset();
+                cond->calibration_i = DefaultInputOffsetHere(cond->calibration_i);
                 engine::Engine* e = engine::Engine::current();
                 if (e && e->hasScene(std::string(GCNS::sceneCalibration)) && !isLevelEditor()) {
                     engine::log::info("No saved input offset: going to calibration");
@@ -326,16 +330,7 @@ double scrController::pressSongTime(double hostStamp) const {
 double scrController::SongTimeAtAudioTime(double audioTime) const {
     scrConductor* cond = conductor();
     if (!cond) return audioTime;
-    return double(songPitch()) * (audioTime - cond->dspTimeSong - double(cond->calibration_i)) - double(cond->addoffset);
-}
-
-float scrController::PlatformDefaultInputOffset() {
-    // The conductor's table of defaults: the Mac's, else Windows' (0.17 on Windows 10),
-    // else the value for any other platform.
-    const std::string os = engine::device::platformName();
-    if (os == "Mac OS X") return 0.04f;
-    if (os == "Windows") return engine::device::osDescription().find("10") != std::string::npos ? 0.17f : 0.15f;
-    return 0.1f;
+    return cond->clock().songTimeAt(audioTime);
 }
 
 // ================================================================== states
@@ -366,11 +361,15 @@ void scrController::update() {
             TogglePauseGame(false);
     } else {
         if (pauseWhenPossible_) OnFocusChanged(false);
-        if (!paused) ownFrameWork();
+        if (!paused) readUnpausedKeys();
     }
     stateUpdate();
     if (!paused)
-        if (auto* audio = engine::AudioEngine::current()) audio->setMasterVolume(float(volume) * 0.1f);
+        ApplyMasterVolume();
+}
+
+void scrController::ApplyMasterVolume() {
+    if (auto* audio = engine::AudioEngine::current()) audio->setMasterVolume(float(volume) * 0.1f);
 }
 
 void scrController::stateUpdate() {
@@ -520,18 +519,14 @@ void scrController::lateMissCheck() {
 
 // ================================================================== play
 
-void scrController::Hit() {
-    if (!chosenplanet) return;
-    scrMisc::Vibrate(50);
-    chosenplanet = chosenplanet->SwitchChosen();
-    if (!playerIsOnIntroScene()) PlayEffects::FollowChosenPlanet(*this);
-    if (isLevelEditor() && levelEditor.onHit) levelEditor.onHit(chosenplanet == redPlanet);
-}
+void scrController::Hit() { pressChosen(std::nullopt); }
 
-void scrController::HitAt(double songTime) {
+void scrController::HitAt(double songTime) { pressChosen(songTime); }
+
+void scrController::pressChosen(std::optional<double> songTime) {
     if (!chosenplanet) return;
     scrMisc::Vibrate(50);
-    chosenplanet = chosenplanet->SwitchChosenAt(songTime);
+    chosenplanet = songTime ? chosenplanet->SwitchChosenAt(*songTime) : chosenplanet->SwitchChosen();
     if (!playerIsOnIntroScene()) PlayEffects::FollowChosenPlanet(*this);
     if (isLevelEditor() && levelEditor.onHit) levelEditor.onHit(chosenplanet == redPlanet);
 }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,6 @@ public:
     float solomargin = 60;
     int customCheckpoint = 0;
     bool calculateAnglesAndTimesAtRuntime = true;
-    bool isbigtiles = true;
     bool benchmarkMode = false;
     float debounceTimer = 0;
     bool disableDebounce = false;
@@ -105,6 +105,8 @@ public:
     // --- Process-wide
     static inline bool firstRun = true;
     static inline int volume = 10;  ///< master volume 0 … 10
+    /// The audio engine's master volume from `volume` (10 is full volume).
+    static void ApplyMasterVolume();
     static inline int currentworld = 0, currentlevelinworld = 0, deaths = 0;
     static inline float pitchadd = 0;
     /// Autoplay asked for on the command line: survives the start's reset of KrC.auto.
@@ -142,6 +144,9 @@ public:
 
     // --- Properties
     static bool isGameWorld();
+    /// Big tiles: path step and orbit radius GCNS::LongTileRadius instead of 1. The
+    /// level maker's host holds it for the floors, the planets and the look alike.
+    bool isbigtiles() const;
     bool levelEditorMode() const { return isLevelEditor(); }
     scrFloor* currFloor() const;
     float percentComplete() const;
@@ -181,8 +186,6 @@ public:
     double LateMissTime() const;
     /// Song time (input offset removed) at audio-clock time `audioTime`.
     double SongTimeAtAudioTime(double audioTime) const;
-    /// The platform's default input offset (seconds), as the conductor would set it.
-    static float PlatformDefaultInputOffset();
     /// Maps host-clock seconds to audio-clock seconds; the headless run installs the
     /// identity (its audio is rendered on the host's virtual clock). Unset: the
     /// relation of the host clock and the conductor's audio clock at this frame.
@@ -234,7 +237,12 @@ public:
 private:
     const PlayContext* context_ = nullptr;
     static inline scrController* instance_ = nullptr;
-    void ownFrameWork();
+    /// Hit and HitAt: the chosen planet judged now (at `songTime` when given), the
+    /// other planet chosen.
+    void pressChosen(std::optional<double> songTime);
+    /// A frame of a run that is not paused: the debounce timer, the cheat codes, Escape,
+    /// the world-map keys and the debug keys.
+    void readUnpausedKeys();
     void stateUpdate();
     void stateEnter(States s);
     void stateExit(States s);

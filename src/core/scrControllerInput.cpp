@@ -59,7 +59,7 @@ void scrController::OnFocusChanged(bool focused) {
     }
 }
 
-void scrController::ownFrameWork() {
+void scrController::readUnpausedKeys() {
     if (debounceTimer > 0) debounceTimer -= float(engine::Time::deltaTime);
     const engine::Input* in = engine::Input::current();
     if (!in) return;

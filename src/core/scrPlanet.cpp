@@ -39,14 +39,13 @@ void scrPlanet::start() {
 }
 
 void scrPlanet::setUp() {
-    scrController* c = controller();
-    cosmeticRadius = c && c->isbigtiles ? 1.5f : 1.f;
+    cosmeticRadius = radius();
     hifi = progress().Settings().visualQuality == int(VisualQuality::High);
 }
 
 float scrPlanet::radius() const {
     scrController* c = controller();
-    return c && c->isbigtiles ? GCNS::LongTileRadius : 1.f;
+    return c && c->isbigtiles() ? GCNS::LongTileRadius : 1.f;
 }
 
 bool scrPlanet::isChosen() const {

@@ -37,6 +37,7 @@
 #include <optional>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -72,44 +73,38 @@ void InstallLocalization() {
     EditorAudioContext::current().localize = [](std::string_view key) { return KrString::Get(key); };
 }
 
-}  // namespace
-
-int runGame(const GameOptions& given) {
-    InstallScenery();
-    namespace fs = std::filesystem;
-    using Clock = std::chrono::steady_clock;
-
-    // A replay names its level and presses by itself.
-    GameOptions options = given;
-    std::optional<Replay> replay;
+// The files the command line names: a replay (which names its level and presses by
+// itself) and press times. False, with the message written, when one is refused.
+bool readRunFiles(GameOptions& options, std::optional<Replay>& replay, PressTimesResult& presses) {
     if (!options.replayFile.empty()) {
         ReplayReadResult read = ReadReplayFile(options.replayFile);
         if (!read.replay) {
             std::cerr << "vorlo: " << read.error << "\n";
-            return 1;
+            return false;
         }
         if (!options.level.empty() && options.level != read.replay->level) {
             std::cerr << "vorlo: " << options.replayFile << " is a replay of \"" << read.replay->level
                       << "\", not of \"" << options.level << "\"\n";
-            return 1;
+            return false;
         }
         if (!options.pressTimesFile.empty() || options.autoplay) {
             std::cerr << "vorlo: --replay plays its own presses (no --press-times or --autoplay with it)\n";
-            return 1;
+            return false;
         }
         replay = std::move(read.replay);
         options.level = replay->level;
     }
-
-    PressTimesResult presses;
     if (!options.pressTimesFile.empty()) {
         presses = ReadPressTimesFile(options.pressTimesFile);
         if (!presses.ok) {
             std::cerr << "vorlo: " << presses.error << "\n";
-            return 1;
+            return false;
         }
     }
+    return true;
+}
 
+engine::HostConfig hostConfigFor(const GameOptions& options) {
     engine::HostConfig hc;
     hc.headless = options.headless;
     hc.fps = options.fps;
@@ -119,8 +114,189 @@ int runGame(const GameOptions& given) {
     hc.height = options.height;
     hc.pixelScale = options.pixelScale;
     hc.fullscreen = options.fullscreen;
+    return hc;
+}
+
+// How every play scene of this run is set up (without the per-controller wiring).
+PlayRunOptions playRunOptionsFor(const GameOptions& options, engine::AudioEngine& audio) {
+    PlayRunOptions run;
+    if (options.offsetMs) run.inputOffset = float(*options.offsetMs) / 1000.f;
+    else if (options.headless) run.inputOffset = 0;
+    run.hitsounds = options.hitsounds;
+    // Autoplay and press times play without a player to answer a question.
+    run.unattended = options.autoplay || !options.pressTimesFile.empty();
+    if (options.headless) {
+        // The offline mix follows the host clock sample for sample, except while the
+        // audio is paused: then the audio clock stands still and the host's goes on.
+        run.hostToAudioTime = [&audio](double hostStamp) {
+            return hostStamp - (audio.outputTime() - audio.audioTime());
+        };
+    }
+    return run;
+}
+
+// Offline on the host's virtual clock when headless (ending the run once a recording's
+// tail has died away), else on the sound device; recording when asked.
+void openAudio(const GameOptions& options, engine::AudioEngine& audio, engine::Host& host, engine::Engine& engine,
+               RecordingTail& tail) {
+    if (options.headless) {
+        // The mix follows the host's virtual clock exactly: audio time is host time.
+        audio.openOffline();
+        host.beforeFrame = [&audio, &tail, &engine](double now) {
+            audio.renderOffline(now);
+            if (tail.started() && tail.done(now, audio.takeOutputPeak())) engine.quit(0);
+        };
+    } else {
+        audio.openDevice();
+    }
+    if (!options.recordAudio.empty() && !audio.startRecording(options.recordAudio))
+        engine::log::warningf("Not recording the audio to '{}'", options.recordAudio);
+    AudioManager::Instance();
+}
+
+ContentFolders contentFoldersOf(const GameOptions& options) {
+    ContentFolders folders;
+    folders.levels = options.levelsFolder.empty() ? (DataFolders::content() / "levels").string() : options.levelsFolder;
+    folders.songs = options.songsFolder.empty() ? DataFolders::songs().string() : options.songsFolder;
+    return folders;
+}
+
+std::ostream& summaryOut(const GameOptions& options) { return options.summaryOut ? *options.summaryOut : std::cout; }
+
+// The levels, the menus, calibration and the editor (a headless run of calibration is fed from --press-times
+// and ends when it is left), the string table's texts and the chat presence.
+void registerScenes(engine::Engine& engine, engine::Host& host, const GameOptions& options,
+                    const ContentFolders& folders, const PlayRunOptions& run, const PressTimesResult& presses,
+                    const std::function<void()>& endRun) {
+    RegisterLevelScenes(engine, folders, run);
+    MenuServices menuServices;
+    menuServices.watchReplay = [](const Replay& r, std::string& error) { return ReplayRun::Watch(r, error); };
+    MenuScenes::Register(engine, std::move(menuServices));
+    CalibrationSceneOptions calibration;
+    calibration.songsFolder = folders.songs;
+    calibration.hostToAudioTime = run.hostToAudioTime;
+    if (options.headless && options.level == CalibrationScene::kName && presses.ok)
+        CalibrationScene::FeedPressTimes(calibration, host, presses.times, [&options, endRun](bool saved) {
+            summaryOut(options) << CalibrationScene::SummaryLine(saved) << std::endl;
+            endRun();
+        });
+    CalibrationScene::Register(engine, calibration);
+    RegisterEditorScene(engine, run);
+    InstallLocalization();
+    // The chat presence outlives every scene of the run; headless runs have it too.
+    InstallChatPresence(engine);
+}
+
+// A finished run's replay goes to the replay folder, and to --save-replay's file.
+void keepReplayOf(const scrController& c, const ReplayRun::RunStart& start, bool won, const GameOptions& options,
+                  const ContentFolders& folders, const std::filesystem::path& replaysFolder) {
+    const bool store = ReplayRun::ShouldStore(c);
+    if (c.replayPresses || (!store && options.saveReplayFile.empty())) return;
+    std::string why;
+    std::optional<std::string> hash = ReplayRun::ContentHashOf(c.levelName, folders, &why);
+    if (!hash) {
+        engine::log::warningf("No replay of this run: {}", why);
+        return;
+    }
+    Replay r = ReplayRun::Record(c, start, won, *hash, options.gameVersion);
+    if (store && !ReplayStore::Save(r, replaysFolder, &why)) engine::log::warningf("Replay not kept: {}", why);
+    if (!options.saveReplayFile.empty() && !WriteReplayFile(options.saveReplayFile, r, &why))
+        engine::log::errorf("Replay not written: {}", why);
+}
+
+void wireWindowEvents(engine::Host& host) {
+    // F11 and Alt+Enter change the window mode that the next start restores, as the
+    // settings menu's switch does; kept at once, since no menu closes to flush it.
+    host.onFullscreenToggled = [](bool on) {
+        SaveWindowMode(on, std::nullopt);
+        engine::Preferences::instance().flush();
+    };
+    host.onFocusChanged = [](bool focused) {
+        if (scrController* c = scrController::instance()) c->OnFocusChanged(focused);
+    };
+}
+
+// What a run's controllers report: the presses of --press-times fed once the song is
+// scheduled, the replay kept, and the headless summary lines (with --level one, and
+// the run ends; from the splash one per level played, until --frames).
+struct RunReports {
+    const GameOptions& options;
+    const PressTimesResult& presses;
+    engine::Host& host;
+    const ContentFolders& folders;
+    const std::filesystem::path& replaysFolder;
+    std::function<void()> endRun;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    bool summaryWritten = false;
+
+    bool summarise() const { return options.headless && !options.level.empty(); }
+    bool summariseEach() const { return options.headless && options.level.empty(); }
+
+    void wire(scrController& ctrl) {
+        scrController* c = &ctrl;
+        const ReplayRun::RunStart start = ReplayRun::CaptureStart();
+        // A replay plays in the first run after it was chosen; the flow after it is the player's.
+        ReplayRun::AttachWatched(ctrl);
+        if (presses.ok && !presses.times.empty())
+            c->observer.onSongScheduled = [this, c] { schedulePresses(host, *c, presses.times); };
+        c->observer.onRunEnded = [this, c, start](bool won) { ended(*c, start, won); };
+        WireWebPortals(*c);
+    }
+
+    void ended(const scrController& c, const ReplayRun::RunStart& start, bool won) {
+        keepReplayOf(c, start, won, options, folders, replaysFolder);
+        if (c.replayPresses) ReplayRun::EndWatch();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (summariseEach()) {
+            summaryOut(options) << PlaySummaryLine(c, c.levelName, won, wall) << std::endl;
+            return;
+        }
+        if (!summarise() || summaryWritten) return;
+        summaryWritten = true;
+        summaryOut(options) << PlaySummaryLine(c, options.level, won, wall) << std::endl;
+        endRun();
+    }
+};
+
+// The scene the run starts in: the splash, a level of the build, or a level file
+// (from a pack, unpacked into `pack`) registered as a scene. Empty, with `error` set,
+// when there is no such level.
+std::string firstSceneOf(const GameOptions& options, engine::Engine& engine, const PlayRunOptions& run,
+                         std::optional<LevelShare::UnpackedPack>& pack, std::string& error) {
+    namespace fs = std::filesystem;
+    std::string first = options.level.empty() ? std::string(SceneNames::splash) : options.level;
+    if (options.editor) {
+        first = std::string(GCNS::sceneEditor);
+        Vorlo::scnEditor::fileToOpen = options.editorFile;
+    }
+    if (fs::path(first).extension() == LevelShare::kPackExtension && !engine.hasScene(first)) {
+        pack = LevelShare::UnpackedPack::unpack(first, error);
+        if (!pack) return {};
+        first = pack->levelFile().string();
+    }
+    if (engine.hasScene(first)) return first;
+    const bool isFile = fs::path(first).extension() == ".vorlo";
+    std::string sceneName;
+    if (!isFile || !RegisterLevelFileScene(engine, first, run, error, sceneName)) {
+        if (!isFile) error = "there is no level \"" + first + "\"";
+        return {};
+    }
+    return sceneName;
+}
+
+}  // namespace
+
+int runGame(const GameOptions& given) {
+    InstallScenery();
+    namespace fs = std::filesystem;
+
+    GameOptions options = given;
+    std::optional<Replay> replay;
+    PressTimesResult presses;
+    if (!readRunFiles(options, replay, presses)) return 1;
+
     std::string error;
-    auto host = engine::Host::create(hc, error);
+    auto host = engine::Host::create(hostConfigFor(options), error);
     if (!host) {
         std::cerr << "vorlo: " << error << "\n";
         return 1;
@@ -145,19 +321,7 @@ int runGame(const GameOptions& given) {
 
     // A recorded headless run goes on after its end until its last sounds have died away.
     RecordingTail tail;
-    if (options.headless) {
-        // The mix follows the host's virtual clock exactly: audio time is host time.
-        audio.openOffline();
-        host->beforeFrame = [&audio, &tail, &engine](double now) {
-            audio.renderOffline(now);
-            if (tail.started() && tail.done(now, audio.takeOutputPeak())) engine.quit(0);
-        };
-    } else {
-        audio.openDevice();
-    }
-    if (!options.recordAudio.empty() && !audio.startRecording(options.recordAudio))
-        engine::log::warningf("Not recording the audio to '{}'", options.recordAudio);
-    AudioManager::Instance();
+    openAudio(options, audio, *host, engine, tail);
     engine::Host* hostPtr = host.get();
     // The end of a headless run: stop now, or once the recording has its last sounds.
     auto endRun = [&, hostPtr] {
@@ -169,131 +333,28 @@ int runGame(const GameOptions& given) {
         }
     };
 
-    // --- How every play scene of this run is set up.
-    PlayRunOptions run;
-    if (options.offsetMs) run.inputOffset = float(*options.offsetMs) / 1000.f;
-    else if (options.headless) run.inputOffset = 0;
-    run.hitsounds = options.hitsounds;
-    // Autoplay and press times play without a player to answer a question.
-    run.unattended = options.autoplay || !options.pressTimesFile.empty();
-    if (options.headless) {
-        // The offline mix follows the host clock sample for sample, except while the
-        // audio is paused: then the audio clock stands still and the host's goes on.
-        run.hostToAudioTime = [&audio](double hostStamp) {
-            return hostStamp - (audio.outputTime() - audio.audioTime());
-        };
-    }
+    PlayRunOptions run = playRunOptionsFor(options, audio);
     scrController::autoplayFromCommandLine = options.autoplay;
 
-    ContentFolders folders;
-    folders.levels = options.levelsFolder.empty() ? (DataFolders::content() / "levels").string() : options.levelsFolder;
-    folders.songs = options.songsFolder.empty() ? DataFolders::songs().string() : options.songsFolder;
+    const ContentFolders folders = contentFoldersOf(options);
     const fs::path replaysFolder = options.replaysFolder.empty() ? ReplayStore::folder() : fs::path(options.replaysFolder);
-    // A finished run's replay goes to the replay folder, and to --save-replay's file.
-    auto keepReplay = [&](const scrController& c, const ReplayRun::RunStart& start, bool won) {
-        const bool store = ReplayRun::ShouldStore(c);
-        if (c.replayPresses || (!store && options.saveReplayFile.empty())) return;
-        std::string why;
-        std::optional<std::string> hash = ReplayRun::ContentHashOf(c.levelName, folders, &why);
-        if (!hash) {
-            engine::log::warningf("No replay of this run: {}", why);
-            return;
-        }
-        Replay r = ReplayRun::Record(c, start, won, *hash, options.gameVersion);
-        if (store && !ReplayStore::Save(r, replaysFolder, &why)) engine::log::warningf("Replay not kept: {}", why);
-        if (!options.saveReplayFile.empty() && !WriteReplayFile(options.saveReplayFile, r, &why))
-            engine::log::errorf("Replay not written: {}", why);
-    };
-
-    const auto started = Clock::now();
-    bool summaryWritten = false;
-    // Headless with --level: one summary line, then the run stops. Headless from the
-    // splash: one line per level played, and the flow goes on until --frames.
-    const bool summarise = options.headless && !options.level.empty();
-    const bool summariseEach = options.headless && options.level.empty();
-    run.onController = [&, hostPtr](scrController& ctrl) {
-        scrController* c = &ctrl;
-        const ReplayRun::RunStart start = ReplayRun::CaptureStart();
-        // A replay plays in the first run after it was chosen; the flow after it is the player's.
-        ReplayRun::AttachWatched(ctrl);
-        if (presses.ok && !presses.times.empty())
-            c->observer.onSongScheduled = [hostPtr, c, &presses] { schedulePresses(*hostPtr, *c, presses.times); };
-        c->observer.onRunEnded = [&, c, start](bool won) {
-            keepReplay(*c, start, won);
-            if (c->replayPresses) ReplayRun::EndWatch();
-            if (summariseEach) {
-                double wall = std::chrono::duration<double>(Clock::now() - started).count();
-                std::ostream& out = options.summaryOut ? *options.summaryOut : std::cout;
-                out << PlaySummaryLine(*c, c->levelName, won, wall) << std::endl;
-                return;
-            }
-            if (!summarise || summaryWritten) return;
-            summaryWritten = true;
-            double wall = std::chrono::duration<double>(Clock::now() - started).count();
-            std::ostream& out = options.summaryOut ? *options.summaryOut : std::cout;
-            out << PlaySummaryLine(*c, options.level, won, wall) << std::endl;
-            endRun();
-        };
-        WireWebPortals(*c);
-    };
-    // F11 and Alt+Enter change the window mode that the next start restores, as the
-    // settings menu's switch does; kept at once, since no menu closes to flush it.
-    host->onFullscreenToggled = [](bool on) {
-        SaveWindowMode(on, std::nullopt);
-        engine::Preferences::instance().flush();
-    };
-    host->onFocusChanged = [](bool focused) {
-        if (scrController* c = scrController::instance()) c->OnFocusChanged(focused);
-    };
+    RunReports reports{options, presses, *host, folders, replaysFolder, endRun};
+    run.onController = [&reports](scrController& ctrl) { reports.wire(ctrl); };
+    wireWindowEvents(*host);
 
     ReplayRun::SetFolders(folders);
     if (replay && !ReplayRun::Watch(*replay, error)) {
         std::cerr << "vorlo: " << error << "\n";
         return 1;
     }
-    RegisterLevelScenes(engine, folders, run);
-    MenuServices menuServices;
-    menuServices.watchReplay = [](const Replay& r, std::string& error) { return ReplayRun::Watch(r, error); };
-    MenuScenes::Register(engine, std::move(menuServices));
-    // Calibration; a headless run of it is fed from --press-times and ends when it is left.
-    CalibrationSceneOptions calibration;
-    calibration.songsFolder = folders.songs;
-    calibration.hostToAudioTime = run.hostToAudioTime;
-    if (options.headless && options.level == CalibrationScene::kName && presses.ok)
-        CalibrationScene::FeedPressTimes(calibration, *host, presses.times, [&](bool saved) {
-            std::ostream& out = options.summaryOut ? *options.summaryOut : std::cout;
-            out << CalibrationScene::SummaryLine(saved) << std::endl;
-            endRun();
-        });
-    CalibrationScene::Register(engine, calibration);
-    RegisterEditorScene(engine, run);
-    InstallLocalization();
-    // The chat presence outlives every scene of the run; headless runs have it too.
-    InstallChatPresence(engine);
+    registerScenes(engine, *host, options, folders, run, presses, endRun);
 
-    std::string first = options.level.empty() ? std::string(SceneNames::splash) : options.level;
-    if (options.editor) {
-        first = std::string(GCNS::sceneEditor);
-        Vorlo::scnEditor::fileToOpen = options.editorFile;
-    }
     // A pack plays from a private unpacked copy, removed when the run ends.
     std::optional<LevelShare::UnpackedPack> pack;
-    if (fs::path(first).extension() == LevelShare::kPackExtension && !engine.hasScene(first)) {
-        pack = LevelShare::UnpackedPack::unpack(first, error);
-        if (!pack) {
-            std::cerr << "vorlo: " << error << "\n";
-            return 1;
-        }
-        first = pack->levelFile().string();
-    }
-    if (!engine.hasScene(first)) {
-        bool isFile = fs::path(first).extension() == ".vorlo";
-        std::string sceneName;
-        if (!isFile || !RegisterLevelFileScene(engine, first, run, error, sceneName)) {
-            std::cerr << "vorlo: " << (isFile ? error : "there is no level \"" + first + "\"") << "\n";
-            return 1;
-        }
-        first = sceneName;
+    const std::string first = firstSceneOf(options, engine, run, pack, error);
+    if (first.empty()) {
+        std::cerr << "vorlo: " << error << "\n";
+        return 1;
     }
     if (!options.dialogAnswers.empty()) engine::FileDialogs::setScriptedAnswers(options.dialogAnswers);
     if (options.speed) {
@@ -312,7 +373,7 @@ int runGame(const GameOptions& given) {
         GCS::speedTrialMode = false;
         GCS::nextSpeedRun = GCS::currentSpeedRun = 1.f;
     }
-    if (summarise && !summaryWritten)
+    if (reports.summarise() && !reports.summaryWritten)
         engine::log::warning("The run stopped before the level was won or failed (frame limit or window closed)");
     ReplayRun::EndWatch();
     if (audio.recording()) audio.stopRecording();

@@ -73,10 +73,16 @@ private:
 
 int runFloorsCommand(const std::vector<std::string>& args) { return runFloorsCommand(args, std::cout, std::cerr); }
 
-int runFloorsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+// What `vorlo floors` is asked for: one of a level file, a built-in level or a path.
+struct FloorsRequest {
     std::optional<std::string> file, level, path;
     float bpm = 100, pitch = 1;
     bool bigTiles = false;
+};
+
+// Reads the command line into `r`; false, with the reason written to `err`, on a refusal.
+bool parseFloorsArgs(const std::vector<std::string>& args, FloorsRequest& r, std::ostream& err) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
@@ -84,74 +90,81 @@ int runFloorsCommand(const std::vector<std::string>& args, std::ostream& out, st
             const std::string* v = value();
             if (!v) {
                 err << "vorlo floors: " << a << " needs a value\n" << kFloorsUsage;
-                return 2;
+                return false;
             }
-            if (a == "--level") level = *v;
-            else if (a == "--path") path = *v;
+            if (a == "--level") r.level = *v;
+            else if (a == "--path") r.path = *v;
             else {
                 auto n = parsePositive(*v);
                 if (!n) {
                     err << "vorlo floors: " << a << " must be a number above 0, not \"" << *v << "\"\n";
-                    return 2;
+                    return false;
                 }
                 if (a == "--bpm" && !Vorlo::TempoRange::IsPlayable(*n)) {
                     err << "vorlo floors: " << Vorlo::TempoRange::Refusal("--bpm") << ", not " << *v << "\n";
-                    return 2;
+                    return false;
                 }
-                (a == "--bpm" ? bpm : pitch) = *n;
+                (a == "--bpm" ? r.bpm : r.pitch) = *n;
             }
         } else if (a == "--big-tiles") {
-            bigTiles = true;
+            r.bigTiles = true;
         } else if (!a.empty() && a[0] == '-') {
             err << "vorlo floors: unknown option " << a << "\n" << kFloorsUsage;
-            return 2;
-        } else if (!file) {
-            file = a;
+            return false;
+        } else if (!r.file) {
+            r.file = a;
         } else {
             err << "vorlo floors: more than one level file\n" << kFloorsUsage;
-            return 2;
+            return false;
         }
     }
-    if (int(file.has_value()) + int(level.has_value()) + int(path.has_value()) != 1) {
+    if (int(r.file.has_value()) + int(r.level.has_value()) + int(r.path.has_value()) != 1) {
         err << kFloorsUsage;
-        return 2;
+        return false;
     }
+    return true;
+}
+}  // namespace
+
+int runFloorsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    FloorsRequest r;
+    if (!parseFloorsArgs(args, r, err)) return 2;
     // A built-in level: its scene file gives the path, tempo, pitch and tile size.
     LevelSceneData sceneData;
-    if (level) {
-        const std::string file = (DataFolders::content() / "levels" / (*level + ".json")).string();
-        if (!IsSafeContentName(*level) || !ReadLevelSceneFile(file, sceneData).ok) {
-            err << "vorlo floors: unknown level \"" << *level << "\"\n";
+    if (r.level) {
+        const std::string file = (DataFolders::content() / "levels" / (*r.level + ".json")).string();
+        if (!IsSafeContentName(*r.level) || !ReadLevelSceneFile(file, sceneData).ok) {
+            err << "vorlo floors: unknown level \"" << *r.level << "\"\n";
             return 1;
         }
-        path = sceneData.leveldata;
-        bpm = sceneData.bpm;
-        pitch = sceneData.pitch;
-        bigTiles = sceneData.controller.isbigtiles;
+        r.path = sceneData.leveldata;
+        r.bpm = sceneData.bpm;
+        r.pitch = sceneData.pitch;
+        r.bigTiles = sceneData.controller.isbigtiles;
     }
 
     engine::log::setQuiet(true);
-    HostForTool host(bigTiles);
+    HostForTool host(r.bigTiles);
     engine::Scene scene("floors");
     auto& maker = scene.createObject("LevelMaker").addComponent<scrLevelMaker>();
-    if (path) {
-        maker.leveldata = *path;
+    if (r.path) {
+        maker.leveldata = *r.path;
         maker.MakeLevel();
     } else {
         Vorlo::LevelData doc;
-        Vorlo::LevelFileResult r = Vorlo::ReadLevelFile(*file, doc);
-        if (!r.ok) {
-            err << "vorlo floors: " << r.summary << "\n";
+        Vorlo::LevelFileResult read = Vorlo::ReadLevelFile(*r.file, doc);
+        if (!read.ok) {
+            err << "vorlo floors: " << read.summary << "\n";
             return 1;
         }
         // As the editor's playtest does: the events decide speeds and directions.
         maker.leveldata = doc.pathData;
         maker.MakeLevel();
         Vorlo::EventsToFloors().Apply(doc, maker);
-        bpm = doc.bpm;
-        pitch = 1;
+        r.bpm = doc.bpm;
+        r.pitch = 1;
     }
-    maker.CalculateFloorEntryTimes(bpm, pitch);
+    maker.CalculateFloorEntryTimes(r.bpm, r.pitch);
     maker.CalculateFloorAngleLengths();
     printFloors(maker.listFloors, out);
     return 0;

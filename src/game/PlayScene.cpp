@@ -93,10 +93,6 @@ void BuildPlayScene(engine::Scene& scene, const PlaySource& source, const PlayRu
     host = LevelHost{};
     host.isbigtiles = cs.isbigtiles;
     host.gameworld = cs.gameworld;
-    host.beatNumber = [] {
-        scrConductor* c = scrConductor::instance();
-        return c ? c->beatNumber : 0;
-    };
     host.prefInt = [](std::string_view key, int fallback) { return engine::Preferences::instance().getInt(key, fallback); };
     // Typing mode: what was typed as the planet landed stands on the floor.
     host.lettersTypedThisFrame = [] { return PlayServices::LettersTypedThisFrame(); };

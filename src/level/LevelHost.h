@@ -1,10 +1,9 @@
 // What floors and the level maker read from the scene's play controller, conductor
 // and preference store.
 //
-// Thin stand-in: the play controller, the conductor and the preference store do not
-// exist yet. Until they do, this process-wide record carries the few values and calls
-// the level model needs from them; when they land they fill it (or replace it by
-// their own instances) without the floor code changing.
+// The level model may not include those, so this process-wide record carries the few
+// values and calls it needs from them: the play scene's builder and the conductor fill
+// it, and unset calls answer neutrally.
 #pragma once
 
 #include <functional>

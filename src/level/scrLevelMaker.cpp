@@ -124,7 +124,7 @@ void scrLevelMaker::MakeLevel() {
 
 void scrLevelMaker::layPath(engine::GameObject& container) {
     const LevelHost& host = LevelHost::current();
-    const float step = host.isbigtiles ? 1.5f : 1.f;
+    const float step = host.isbigtiles ? GCNS::LongTileRadius : 1.f;
     const float threeHalfPi = 3.f * scrMisc::PI / 2.f;
 
     scrFloor* previous = &spawnFloor(container, {0, 0}, nullptr);
@@ -261,7 +261,7 @@ void scrLevelMaker::FixListFloors() {
     listFloors = scene().findComponents<scrFloor>();
     std::stable_sort(listFloors.begin(), listFloors.end(),
                      [](const scrFloor* a, const scrFloor* b) { return a->seqID < b->seqID; });
-    engine::log::infof("{}", listFloors.size());
+    engine::log::infof("Level maker: {} floors", listFloors.size());
     fetchLm2().listFloorClone = listFloors;
     ++chainVersion_;
 }

@@ -555,7 +555,7 @@ void PauseMenu::lateUpdate() {
         Persistence::SetGlobalVolume(scrController::volume);
         UpdateVolumeLabel();
         // Heard at once, on the menu's own sounds too.
-        if (auto* audio = engine::AudioEngine::current()) audio->setMasterVolume(float(scrController::volume) * 0.1f);
+        scrController::ApplyMasterVolume();
     }
     lastFrameVolume = scrController::volume;
 }
