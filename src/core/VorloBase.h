@@ -18,9 +18,11 @@ class scrController;
 class scrLevelMaker;
 
 /// Update order of the play loop within a frame: the song clock first (its own
-/// scrConductor::kUpdateOrder, before everything), then the planets (which read it),
-/// then the controller (which reads both), then the camera.
+/// scrConductor::kUpdateOrder, before everything), then what follows the song's sound
+/// (after the floors' views), then the planets (which read the clock), then the
+/// controller (which reads both), then the camera.
 namespace PlayUpdateOrder {
+inline constexpr int SongReaders = -299;
 inline constexpr int Planets = -200;
 inline constexpr int Controller = -100;
 inline constexpr int Camera = -50;

@@ -21,7 +21,7 @@ class SongAmplitude : public VorloBase {
 public:
     engine::AmplitudeSampler sampler;
     std::unique_ptr<engine::Component> clone() const override { return nullptr; }
-    int updateOrder() const override { return PlayUpdateOrder::Conductor + 1; }
+    int updateOrder() const override { return PlayUpdateOrder::SongReaders; }
     void update() override;
     const std::vector<float>& sample() const { return sampler.sample(); }
     /// The scene's sampler; made on the conductor's object (or its own) when missing.
