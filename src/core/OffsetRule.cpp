@@ -18,7 +18,8 @@ float OffsetRule::Moved(float value, float delta) {
 
 namespace {
 // Moves `field` by the rule; saves and says so only when it changed.
-bool move(float& field, float delta, void (*save)(float)) {
+template <class Save>
+bool move(float& field, float delta, Save save) {
     const float next = OffsetRule::Moved(field, delta);
     if (next == field) return false;
     field = next;
@@ -27,9 +28,9 @@ bool move(float& field, float delta, void (*save)(float)) {
 }
 }  // namespace
 
-bool scrConductor::MoveInputOffset(float delta) { return move(calibration_i, delta, &scrConductor::SaveOffset); }
+bool scrConductor::MoveInputOffset(float delta) { return move(calibration_i, delta, [this](float v) { SaveOffset(v); }); }
 
-bool scrConductor::MoveVisualOffset(float delta) { return move(calibration_v, delta, &scrConductor::SaveVisualOffset); }
+bool scrConductor::MoveVisualOffset(float delta) { return move(calibration_v, delta, [this](float v) { SaveVisualOffset(v); }); }
 
 void scrConductor::ReduceOffset() { MoveInputOffset(-OffsetRule::kStep); }
 void scrConductor::IncreaseOffset() { MoveInputOffset(OffsetRule::kStep); }

@@ -2,6 +2,7 @@
 
 #include "audio/KrEditorUtils.h"
 #include "base/GameConstants.h"
+#include "core/Pausing.h"
 #include "core/scrController.h"
 #include "editor/ImGuiLayer.h"
 #include "editor/TapTempo.h"
@@ -58,9 +59,9 @@ void scnEditor::start() {
     if (scrController* c = controller()) {
         // Editing is the play controller's paused state.
         c->paused = true;
-        c->setAudioPaused(true);
     }
-    engine::Time::timeScale = 0;
+    // Time stands still and the song waits while editing.
+    Pausing::Set(true);
     if (!fileToOpen.empty()) {
         const std::string file = fileToOpen;
         fileToOpen.clear();

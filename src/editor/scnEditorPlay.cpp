@@ -6,6 +6,7 @@
 #include "audio/KrEditorUtils.h"
 #include "base/GameConstants.h"
 #include "fx/PlayLook.h"
+#include "core/Pausing.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "core/scrPlanet.h"
@@ -96,8 +97,7 @@ void scnEditor::StopPlaytest() {
     // Not through the pause toggle, which waits out a fade: the run stops now, before
     // its floors are rebuilt under it.
     c->paused = true;
-    c->setAudioPaused(true);
-    engine::Time::timeScale = 0;
+    Pausing::Set(true);
     PlayLook::SetGrayscale(false);
     if (scrUIController* ui = scrUIController::instance()) ui->FadeFromBlack(0);
     GCS::checkpointNum = 0;
