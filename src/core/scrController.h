@@ -233,6 +233,10 @@ public:
     /// Song times (input offset removed) of the presses judged in play, in order:
     /// the player's or the replay's.
     const std::vector<double>& pressLog() const { return pressLog_; }
+    /// Signed timing errors (audio seconds, positive late) of the presses accepted in
+    /// play, in order; the planets log them as they judge.
+    const std::vector<double>& pressErrors() const { return pressErrors_; }
+    void LogPressError(double seconds) { pressErrors_.push_back(seconds); }
 
 private:
     const PlayContext* context_ = nullptr;
@@ -264,6 +268,7 @@ private:
     bool autoplayPressed_ = false;
     bool autoplayedInPlay_ = false;
     std::vector<double> pressLog_;
+    std::vector<double> pressErrors_;
     size_t replayNext_ = 0;  ///< next of replayPresses to play
     void playReplayPresses();
     bool startDone_ = false;

@@ -142,6 +142,9 @@ scrPlanet* scrPlanet::SwitchChosen() {
     if (gameWorld) {
         // A debug-forced hit outside the window still counts at its own timing.
         margin = window.Accepts(error) ? window.Judge(error) : HitMargin::Perfect;
+        // Half a turn is a beat: the error in audio seconds at this tempo and pitch.
+        if (window.Accepts(error))
+            c->LogPressError(error / 180.0 * 60.0 / (double(cond->bpm) * c->speed) / double(pitch));
         lastErrorDegrees = error;
         lastHitMargin = margin;
         c->mistakesManager.AddHit(margin);

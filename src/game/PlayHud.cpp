@@ -3,6 +3,7 @@
 #include "base/GameConstants.h"
 #include "base/KrConstants.h"
 #include "core/LevelFlow.h"
+#include "core/OffsetAdvice.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "core/scrDebugHUDMessage.h"
@@ -10,6 +11,7 @@
 #include "menus/MenuArt.h"
 #include "menus/scrUIController.h"
 #include "platform/ease.h"
+#include "platform/input.h"
 #include "platform/render/canvas.h"
 #include "platform/render/ui_graphics.h"
 #include "platform/scene.h"
@@ -24,6 +26,12 @@ using Anchor = engine::RectTransform::Anchor;
 
 void setText(engine::UIText* t, const std::string& s) {
     if (t && t->text != s) t->text = s;
+}
+
+// `s` with its `token` (once) replaced by `value`.
+std::string withToken(std::string s, const std::string& token, const std::string& value) {
+    if (auto at = s.find(token); at != std::string::npos) s.replace(at, token.size(), value);
+    return s;
 }
 }  // namespace
 
@@ -116,7 +124,10 @@ void scrRunEndHint::update() {
                 setText(line, KrString::Get(WonHintKey(*c)));
                 KrString::SetLocalizedFont(*line);
             }
+            offerAdvice(*c);
         }
+        if (const engine::Input* in = engine::Input::current(); in && advice_ && in->getKeyDown(kAcceptAdviceKey))
+            acceptAdvice();
         const double delay = after == After::Fail ? kDelay : kWinDelay;
         const double t = (engine::Time::unscaledTime - endedAt_ - delay) / kFadeIn;
         alpha_ = engine::evaluate(engine::Ease::OutSine, float(std::clamp(t, 0.0, 1.0)));
@@ -127,6 +138,34 @@ void scrRunEndHint::update() {
         if (!restKnown_) restAt_ = rt->anchoredPosition, restKnown_ = true;
         rt->anchoredPosition = restAt_ + engine::Vec2{0, -kRise * (1 - alpha_)};
     }
+}
+
+void scrRunEndHint::offerAdvice(const scrController& c) {
+    advice_.reset();
+    // The player's own presses only: autoplay and replays say nothing of this screen.
+    const scrConductor* cond = c.conductor();
+    if (cond && !c.autoplayedInPlay() && !c.replayPresses && !scrController::autoplayFromCommandLine)
+        advice_ = OffsetAdvice::Adjustment(c.pressErrors(), cond->calibration_i);
+    std::string text;
+    if (advice_) {
+        const int ms = int(std::lround(*advice_ * 1000));
+        text = KrString::Get("status.offsetAdvice");
+        text = withToken(text, "[ms]", (ms > 0 ? "+" : "") + std::to_string(ms));
+        text = withToken(text, "[key]", SDL_GetKeyName(kAcceptAdviceKey));
+    }
+    setText(adviceLine, text);
+}
+
+void scrRunEndHint::acceptAdvice() {
+    scrConductor* cond = conductor();
+    if (!cond || !advice_) return;
+    // The offsets' one rule, as the settings entry steps it.
+    cond->MoveInputOffset(*advice_);
+    advice_.reset();
+    std::string text = KrString::Get("status.offsetAdvice.done");
+    char value[16];
+    std::snprintf(value, sizeof value, "%.2f", double(cond->calibration_i));
+    setText(adviceLine, withToken(text, "[offset]", value));
 }
 
 void scrDebugHUDText::update() {
@@ -148,9 +187,15 @@ engine::GameObject& runEndHint(engine::GameObject& canvas, const char* name, scr
     line.color = MenuArt::kText;
     line.outlineWidth = 2;
     line.outlineColor = engine::Color::black().withAlpha(0.4f);
+    // Under the hint, the offset this run suggests (written by the hint when it shows).
+    engine::UIText& advice =
+        MenuArt::text(hint, "", Anchor::Bottom, {0, -34}, {1200, 30}, 22, engine::TextAnchor::MiddleCenter);
+    advice.color = MenuArt::kText.withAlpha(0.85f);
+    advice.gameObject().name = "OffsetAdvice";
     auto& h = hint.addComponent<scrRunEndHint>();
     h.after = after;
     h.group = &group;
+    h.adviceLine = &advice;
     if (after == scrRunEndHint::After::Win) h.line = &line;
     return hint;
 }

@@ -8,6 +8,10 @@
 // makes the canvas and hands the texts to the scene's interface controller.
 #pragma once
 
+#include <SDL_keycode.h>
+
+#include <optional>
+
 #include "core/VorloBase.h"
 
 #include <string>
@@ -70,6 +74,10 @@ public:
     engine::UIGroup* group = nullptr;
     /// The won hint's line: it says what a press does once the run is won.
     engine::UIText* line = nullptr;
+    /// The offset the run suggests, with the key that accepts it (empty when none).
+    engine::UIText* adviceLine = nullptr;
+    /// Accepts the suggested offset; a reserved key, so it is never a press.
+    static constexpr SDL_Keycode kAcceptAdviceKey = SDLK_TAB;
 
     /// The string key of what a press does after `c`'s run was won.
     static const char* WonHintKey(const scrController& c);
@@ -80,6 +88,10 @@ public:
 
 private:
     bool due(const scrController* c) const;
+    void offerAdvice(const scrController& c);
+    void acceptAdvice();
+
+    std::optional<float> advice_;  ///< seconds the offset moves when accepted
 
     double endedAt_ = -1;  ///< unscaled time the run entered the state this hint follows
     float alpha_ = 0;

@@ -30,8 +30,9 @@ scrRunEndHint& hint(PlayHarness& h) {
 // The texts of the hint, top line first.
 std::vector<std::string> hintTexts(scrRunEndHint& f) {
     std::vector<std::string> out;
+    // (The offset a run suggests is a line of its own: offset_advice_test.cpp.)
     for (engine::GameObject* child : f.gameObject().children())
-        if (auto* t = child->getComponent<engine::UIText>()) out.push_back(t->text);
+        if (auto* t = child->getComponent<engine::UIText>(); t && child->name != "OffsetAdvice") out.push_back(t->text);
     return out;
 }
 
