@@ -47,9 +47,12 @@ debug: deps
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_WERROR=ON $(LAUNCHER) >/dev/null
 	cmake --build $(DEBUG) -j $(JOBS)
 
-# The optimized test build (-O2, no sanitizers, the tests' runtime checks on).
+# The optimized test build (-O2, no sanitizers, the tests' runtime checks on). Without
+# debug information: it is most of the tree's size and of its compile time, and CI's
+# 2-core budget holds both builds.
 check: deps
-	cmake -S . -B $(CHECK) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLO_TESTS=ON -DVORLO_WERROR=ON $(LAUNCHER) >/dev/null
+	cmake -S . -B $(CHECK) -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
+		"-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DVORLO_TESTS=ON -DVORLO_WERROR=ON $(LAUNCHER) >/dev/null
 	cmake --build $(CHECK) -j $(JOBS)
 
 # libFuzzer targets (clang); not part of CI.
