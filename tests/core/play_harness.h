@@ -27,10 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace playtest {
 
@@ -178,6 +181,32 @@ private:
     engine::AudioEngine audio_;
     engine::Engine engine_;
     engine::Input input_;
+};
+
+
+/// A whole-game test with a data folder of its own (temporary, named after the test),
+/// the process's game state reset before and after.
+class DataFolderTest : public ::testing::Test {
+protected:
+    explicit DataFolderTest(std::string prefix) : prefix_(std::move(prefix)) {}
+    void SetUp() override {
+        resetProcessState();
+        engine::log::setQuiet(true);
+        dir_ = std::filesystem::temp_directory_path() /
+               (prefix_ + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    }
+    void TearDown() override {
+        resetProcessState();
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_;
+
+private:
+    std::string prefix_;
 };
 
 }  // namespace playtest

@@ -27,21 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class HeadlessRun : public ::testing::Test {
+class HeadlessRun : public playtest::DataFolderTest {
 protected:
-    void SetUp() override {
-        playtest::resetProcessState();
-        engine::log::setQuiet(true);
-        dir_ = fs::temp_directory_path() / fs::path("vorlo_run_" + std::to_string(::getpid()) + "_" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    }
-    void TearDown() override {
-        playtest::resetProcessState();
-        fs::remove_all(dir_);
-    }
+    HeadlessRun() : DataFolderTest("vorlo_run_") {}
 
     /// Runs the game headless and returns the summary line, parsed.
     nlohmann::ordered_json run(GameOptions o) {
@@ -88,7 +76,6 @@ protected:
         return m;
     }
 
-    fs::path dir_;
     const std::string oneOne = VORLO_CONTENT_DIR "/levels/1-1.json";
 };
 

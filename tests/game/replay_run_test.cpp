@@ -26,21 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ReplayRunTest : public ::testing::Test {
+class ReplayRunTest : public playtest::DataFolderTest {
 protected:
-    void SetUp() override {
-        playtest::resetProcessState();
-        engine::log::setQuiet(true);
-        dir_ = fs::temp_directory_path() / fs::path("vorlo_replay_" + std::to_string(::getpid()) + "_" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    }
-    void TearDown() override {
-        playtest::resetProcessState();
-        fs::remove_all(dir_);
-    }
+    ReplayRunTest() : DataFolderTest("vorlo_replay_") {}
 
     /// Runs the game headless; the summary line with its wall-clock time left out.
     nlohmann::ordered_json run(GameOptions o, int expectCode = 0) {
@@ -88,7 +76,6 @@ protected:
         return files;
     }
 
-    fs::path dir_;
 };
 
 }  // namespace
