@@ -1,5 +1,7 @@
 #include "base/GameConstants.h"
 
+#include "base/WorldMenuState.h"
+
 #include <algorithm>
 
 std::string_view HitMarginName(HitMargin m) {
@@ -22,6 +24,7 @@ void GCS::reset() {
 #define VORLO_GCS_RESET(type, name, start) name = start;
     VORLO_GCS_SWITCHES(VORLO_GCS_RESET)
 #undef VORLO_GCS_RESET
+    WorldMenuState::reset();
 }
 
 int GCNS::levelIndex(std::string_view scene) {

@@ -1,6 +1,7 @@
 #include "core/LevelFlow.h"
 
 #include "core/VorloBase.h"
+#include "core/WorldEntry.h"
 #include "base/SceneNames.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -14,15 +15,24 @@ constexpr auto Backward = WipeDirection::StartsFromLeft;
 
 Travel wipe(std::string scene, WipeDirection d = Forward) { return {TravelHow::Wipe, std::move(scene), d}; }
 
-// The first level of the world that level index `levelNum` belongs to.
-std::string firstLevelOfWorldOf(int levelNum) {
-    if (levelNum < 0 || levelNum >= int(GCNS::levelScenes.size())) {
+Travel goToLevel(bool speedTrial, std::string level) {
+    GCS::speedTrialMode = speedTrial;
+    GCS::nextSpeedRun = speedTrial ? 1.1f : 1.0f;
+    return wipe(std::move(level));
+}
+
+// A world portal: the world of level index `levelNum`, entered as WorldEntry decides.
+Travel worldPortal(int levelNum, const LevelFlowState& s) {
+    if (levelNum >= int(GCNS::levelScenes.size())) {
         engine::log::warningf("A portal leads to level {}, which the game does not have; going to the level select",
                               levelNum);
-        return GCNS::sceneLevelSelect;
+        return wipe(GCNS::sceneLevelSelect);
     }
     const int world = VorloBase::GetWorldZeroIndexed(levelNum);
-    return std::string(GCNS::levelScenes[size_t(GCNS::worldlevels[size_t(world)])]);
+    const bool speedTrial = s.portalArguments == WorldEntry::SpeedTrialPortal;
+    const WorldEntry::Entry e = WorldEntry::Enter(world, speedTrial, s.worldAttempts, s.overallStage);
+    if (!e.accepted) return {TravelHow::Stay, {}, Forward};
+    return goToLevel(e.destination == PortalDestination::GoToLevelSpeedTrial, e.level);
 }
 
 Travel higherSpeed(const LevelFlowState& s) {
@@ -76,14 +86,8 @@ Travel QuitToMainMenu() {
 
 Travel Choose(int destination, const LevelFlowState& s) {
     switch (destination) {
-        case PortalDestination::GoToLevelSpeedTrial:
-            GCS::speedTrialMode = true;
-            GCS::nextSpeedRun = 1.1f;
-            return wipe(s.portalArguments);
-        case PortalDestination::GoToLevel:
-            GCS::speedTrialMode = false;
-            GCS::nextSpeedRun = 1.0f;
-            return wipe(s.portalArguments);
+        case PortalDestination::GoToLevelSpeedTrial: return goToLevel(true, s.portalArguments);
+        case PortalDestination::GoToLevel: return goToLevel(false, s.portalArguments);
         case PortalDestination::HigherSpeed: return higherSpeed(s);
         case PortalDestination::LowerSpeed:
             GCS::nextSpeedRun = GCS::currentSpeedRun - 0.1f;
@@ -101,14 +105,14 @@ Travel Choose(int destination, const LevelFlowState& s) {
         }
         case PortalDestination::EndOfLevel: return endOfLevel(s);
         default:
-            if (destination >= 0) return wipe(firstLevelOfWorldOf(destination));
+            if (destination >= 0) return worldPortal(destination, s);
             return wipe(GCS::sceneToLoad);
     }
 }
 
 void Go(const Travel& travel) {
     engine::Engine* e = engine::Engine::current();
-    if (!e) return;
+    if (!e || travel.how == TravelHow::Stay) return;
     PlayInterface* ui = PlayInterface::current();
     // Once a wipe to black has started here, its target stands: a restart pressed
     // during a level's closing wipe (or the same press again) changes nothing.

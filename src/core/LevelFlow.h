@@ -26,6 +26,11 @@ struct LevelFlowState {
     /// The last story level entered as the stored progress gives it (-1: none), for
     /// the portal to the last level played.
     int savedCurrentLevel = -1;
+    /// For a world portal (a destination naming a level index): the stored attempts
+    /// of that level's world and the overall progress stage, which decide the level
+    /// it opens (WorldEntry.h).
+    int worldAttempts = 0;
+    int overallStage = -1;
 };
 
 /// How a travel reaches its scene.
@@ -33,6 +38,7 @@ enum class TravelHow {
     Wipe,        ///< GCS.sceneToLoad = scene, wipe to black, the loading scene loads it
     DirectLoad,  ///< GCS.sceneToLoad = scene, loaded at once (reduced build, web menu)
     Reload,      ///< the scene is loaded again at once; GCS.sceneToLoad is left as it is
+    Stay,        ///< refused: nothing changes
 };
 
 struct Travel {
@@ -47,6 +53,10 @@ namespace LevelFlow {
 /// Sentinel for "the recorded destination" (PortalTravelAction's argument).
 inline constexpr int kRecordedDestination = -999;
 
+/// A destination of 0 or more is a world portal: its value is a level index, and the
+/// portal opens that level's world as WorldEntry::Enter decides, as a speed trial when
+/// the portal's arguments are WorldEntry::SpeedTrialPortal.
+///
 /// Decides where `destination` leads from the run described by `state`, and makes
 /// the mode changes it implies.
 Travel Choose(int destination, const LevelFlowState& state);

@@ -20,6 +20,7 @@ public:
     int SavedCurrentLevel() const override { return -1; }
     MaxProgress Max() const override { return {}; }
     int MaxCalibrationRank() const override { return 0; }
+    int WorldAttempts(int) const override { return 0; }
     void Lock(ProgressLock) override {}
     void Unlock(ProgressLock) override {}
     void CountBossAttempt(int) override {}

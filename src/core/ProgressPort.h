@@ -63,6 +63,8 @@ public:
     virtual int SavedCurrentLevel() const = 0;
     virtual MaxProgress Max() const = 0;
     virtual int MaxCalibrationRank() const = 0;
+    /// Attempts of the world's boss level (0 for none).
+    virtual int WorldAttempts(int world) const = 0;
 
     // --- Progress writes (refused while progress is locked)
     virtual void Lock(ProgressLock reason) = 0;

@@ -90,6 +90,9 @@ public:
     float d_speed = 1;
     /// Colour of texts marking a perfect bonus world (scrTextBonusColor); a scene setting.
     engine::Color goldTextColor = engine::Color::hex(0xffd24a);
+    /// The scene warns the player (the background bars take their alarm look); a
+    /// scene's components set it, the controller never does.
+    bool warning = false;
     int colourscheme = -1;
     int d_currentArtID = 1;
 

@@ -45,7 +45,14 @@ void scrController::PortalTravelAction(int forceDestination) {
     state.soloLevel = issololevel;
     state.customLevel = customLevel;
     if (forceDestination == PortalDestination::LastLevelPlayed) state.savedCurrentLevel = context().stored().SavedCurrentLevel();
-    LevelFlow::Go(LevelFlow::Choose(forceDestination, state));
+    if (forceDestination >= 0) {
+        state.worldAttempts = context().stored().WorldAttempts(GetWorldZeroIndexed(forceDestination));
+        state.overallStage = context().stored().OverallProgressStage();
+    }
+    const Travel travel = LevelFlow::Choose(forceDestination, state);
+    // A refused world portal leaves the planet free to roam on.
+    if (travel.how == TravelHow::Stay && currentState == States::Won && !gameworld) ChangeState(States::PlayerControl);
+    LevelFlow::Go(travel);
 }
 
 void scrController::GoToNextLevel() {

@@ -10,19 +10,6 @@
 namespace scenery {
 namespace {
 
-template <class T>
-ComponentKind kind(std::string name, std::vector<FieldSpec> fields, std::function<void(T&, const ComponentFields&)> set) {
-    ComponentKind k;
-    k.name = std::move(name);
-    k.fields = std::move(fields);
-    k.make = [set](engine::GameObject& o, const ComponentFields& f) -> engine::Component* {
-        T& c = o.addComponent<T>();
-        if (set) set(c, f);
-        return &c;
-    };
-    return k;
-}
-
 constexpr double kLong = 3600;
 
 }  // namespace
@@ -95,6 +82,7 @@ void RegisterMenuKinds(ComponentRegistry& r) {
                                     c.sortingLayer = f.text("sortingLayer");
                                     c.orderInLayer = f.integer("orderInLayer");
                                 }));
+    RegisterWorldKinds(r);
 }
 
 }  // namespace scenery

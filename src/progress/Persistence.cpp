@@ -2,6 +2,7 @@
 
 #include "audio/KrEditorUtils.h"
 #include "base/GameConstants.h"
+#include "base/WorldMenuState.h"
 #include "core/HitWindow.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -353,8 +354,8 @@ void Persistence::ClearData() {
     GCS::worldEntrance = -1;
     GCS::lastLevelPlayed = 0;
     GCS::checkpointNum = 0;
-    // The level select's unlock counters and speed-trial mode are reset by the level
-    // select when it exists; they live with it.
+    // The level selects' unlock counters and speed-trial switch start over with the progress.
+    WorldMenuState::reset();
     store().flush();
 }
 

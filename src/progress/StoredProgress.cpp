@@ -26,6 +26,7 @@ public:
         return {Persistence::GetMaxLevel(), Persistence::GetMaxLevelInWorld(), Persistence::GetMaxWorld()};
     }
     int MaxCalibrationRank() const override { return Persistence::GetMaxCalibrationRank(); }
+    int WorldAttempts(int world) const override { return Persistence::GetWorldAttempts(world); }
 
     void Lock(ProgressLock reason) override { Persistence::LockProgress(reason); }
     void Unlock(ProgressLock reason) override { Persistence::UnlockProgress(reason); }

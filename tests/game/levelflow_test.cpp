@@ -1,6 +1,7 @@
 // Where each portal destination leads: the scene, the wipe's direction and the play
 // modes it changes, for every destination code and the ends of the level list.
 #include "core/LevelFlow.h"
+#include "core/WorldEntry.h"
 #include "base/KrConstants.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -44,6 +45,14 @@ LevelFlowState In(const char* level, EndLevelType end = EndLevelType::None, bool
 LevelFlowState Portal(const char* argument) {
     LevelFlowState s = In("scnMobileMenu");
     s.portalArguments = argument;
+    return s;
+}
+
+LevelFlowState MapPortal(int attempts, int stage, bool speedTrial = false) {
+    LevelFlowState s = In("scnNewIntro");
+    s.worldAttempts = attempts;
+    s.overallStage = stage;
+    if (speedTrial) s.portalArguments = WorldEntry::SpeedTrialPortal;
     return s;
 }
 
@@ -96,10 +105,16 @@ TEST_F(LevelFlowChoose, EveryDestinationLeadsWhereTheTableSays) {
         {"last level played, none saved", PD::LastLevelPlayed, In("scnMobileMenu"), {}, W("1-1"), {}, std::nullopt},
         {"last level played, saved value out of range", PD::LastLevelPlayed, In("scnMobileMenu"), {}, W("1-1"), {}, 99},
         {"last level played, saved value negative", PD::LastLevelPlayed, In("scnMobileMenu"), {}, W("1-1"), {}, -5},
-        // World-map portals carry a level number: the first level of its world.
-        {"level number in world 2", 9, In("scnNewIntro"), {}, W("2-1"), {}},
-        {"level number 0", 0, In("scnNewIntro"), {}, W("1-1"), {}},
-        {"level number past the list", 40, In("scnNewIntro"), {}, W("scnMobileMenu"), {}},
+        // World-map portals carry a level number: its world opens at its first level
+        // until attempted, then at its boss level; the speed-trial portal at the boss.
+        {"world 2 never attempted", 9, MapPortal(0, 0), Trial(1.3f, 1.4f), W("2-1"), {false, 1.3f, 1.0f}},
+        {"level number 0", 0, MapPortal(0, -1), {}, W("1-1"), {}},
+        {"world 2 attempted", 9, MapPortal(2, 3), {}, W("2-X"), {}},
+        {"world 2's speed trial, never attempted", 9, MapPortal(0, 5, true), {}, W("2-X"), Trial(1, 1.1f)},
+        {"the bonus world at stage 7", 34, MapPortal(1, 7), {}, W("B-X"), {}},
+        {"the bonus speed trial is shut at stage 7", 34, MapPortal(1, 7, true), {}, {TravelHow::Stay, "", Fwd}, {}},
+        {"the bonus speed trial at stage 8", 35, MapPortal(1, 8, true), {}, W("B-X"), Trial(1, 1.1f)},
+        {"level number past the list", 40, MapPortal(0, 0), {}, W("scnMobileMenu"), {}},
         // The end portal of a level.
         {"end of a level", PD::EndOfLevel, In("1-3"), {}, W("1-4"), {}},
         {"end of a boss level", PD::EndOfLevel, In("1-X", EndLevelType::FirstWin, true), {}, W("scnMobileMenu"), {}},
