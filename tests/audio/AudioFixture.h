@@ -13,6 +13,9 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+
+#include <chrono>
+#include <thread>
 #include "platform/time.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +32,9 @@
 namespace audiotest {
 
 namespace fs = std::filesystem;
+
+// A short sleep while a background load works.
+inline void waitABit() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 /// Restores every process-wide switch the audio code reads.
 inline void resetSwitches() {

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 const std::string kData = VORLO_TEST_DATA "/audio/";
 
-void waitABit() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+using audiotest::waitABit;
 
 class ExternalLoad : public OfflineRun {
 protected:

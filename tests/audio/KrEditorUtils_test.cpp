@@ -20,7 +20,7 @@ using audiotest::wavBytes;
 using audiotest::writeBytes;
 namespace fs = std::filesystem;
 
-void waitABit() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+using audiotest::waitABit;
 
 class EditorSounds : public OfflineRun {
 protected:

@@ -4,6 +4,8 @@
 #include "platform/log.h"
 #include "platform/routine.h"
 
+#include "engine_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -12,7 +14,7 @@ using namespace engine;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using enginetest::kFrame;
 
 // Counts how many are alive, so a test can see that a routine's frame was destroyed.
 struct Sentinel {

@@ -4,6 +4,8 @@
 #include "platform/log.h"
 #include "platform/tween_path.h"
 
+#include "engine_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,21 +14,14 @@ using namespace engine;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using enginetest::kFrame;
 
-class PathTest : public ::testing::Test {
+class PathTest : public enginetest::EngineSceneTest {
 protected:
     void SetUp() override {
         log::setQuiet(true);
-        Time::reset();
-        scene = &engine.createEmptyScene("s");
+        EngineSceneTest::SetUp();
     }
-    void TearDown() override { Time::reset(); }
-    void frames(int n, double dt = kFrame) {
-        for (int i = 0; i < n; ++i) engine.step(dt);
-    }
-    Engine engine;
-    Scene* scene = nullptr;
 };
 
 }  // namespace

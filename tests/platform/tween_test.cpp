@@ -4,6 +4,8 @@
 #include "platform/log.h"
 #include "platform/tween.h"
 
+#include "engine_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,21 +14,8 @@ using namespace engine;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-
-class TweenTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Time::reset();
-        scene = &engine.createEmptyScene("s");
-    }
-    void TearDown() override { Time::reset(); }
-    void frames(int n, double dt = kFrame) {
-        for (int i = 0; i < n; ++i) engine.step(dt);
-    }
-    Engine engine;
-    Scene* scene = nullptr;
-};
+using enginetest::kFrame;
+using TweenTest = enginetest::EngineSceneTest;
 
 struct Swatch : Component, Colored {
     Color c = Color::white();

@@ -7,7 +7,7 @@ namespace {
 
 using engine::LogLevel;
 
-const std::string kTable = std::string(kTableHeader) +
+const std::string kStringsTable = std::string(kTableHeader) +
                            "greet,Hello,안녕하세요,你好,你好,Hola,Olá,こんにちは\n"
                            "greet.mobile,Hello phone,,,,,,\n"
                            "blank,Text,,,,,,\n"
@@ -35,7 +35,7 @@ TEST_F(StringsTest, TheLanguageComesFromTheSavedSettingElseTheSystemElseEnglish)
         {nullptr, "C", SystemLanguage::English, false},
     };
     for (const Case& c : cases) {
-        useTable(kTable);
+        useTable(kStringsTable);
         prefs->deleteAll();
         if (c.saved) prefs->setString(Persistence::LanguageKey, c.saved);
         ::setenv("LANG", c.lang, 1);
@@ -52,7 +52,7 @@ TEST_F(StringsTest, TheLanguageComesFromTheSavedSettingElseTheSystemElseEnglish)
 }
 
 TEST_F(StringsTest, LookupsFollowTheTableRules) {
-    useTable(kTable);
+    useTable(kStringsTable);
     bool exists = false;
     EXPECT_EQ(KrString::GetWithCheck("greet", exists), "Hello");
     EXPECT_TRUE(exists);
@@ -70,7 +70,7 @@ TEST_F(StringsTest, LookupsFollowTheTableRules) {
 }
 
 TEST_F(StringsTest, TheMobileVariantIsUsedOnlyWhenForcedOnTheDesktop) {
-    useTable(kTable);
+    useTable(kStringsTable);
     EXPECT_EQ(KrString::Get("greet"), "Hello");
     KrC::setForceMobile(true);
     EXPECT_EQ(KrString::Get("greet"), "Hello phone");
@@ -78,7 +78,7 @@ TEST_F(StringsTest, TheMobileVariantIsUsedOnlyWhenForcedOnTheDesktop) {
 }
 
 TEST_F(StringsTest, AMissingKeyShowsTheKeyWithOneWarningPerKey) {
-    useTable(kTable);
+    useTable(kStringsTable);
     engine::log::Capture log;
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(KrString::Get("1-9.title"), "missing key 1-9.title");
@@ -89,7 +89,7 @@ TEST_F(StringsTest, AMissingKeyShowsTheKeyWithOneWarningPerKey) {
 }
 
 TEST_F(StringsTest, ChangingLanguageStoresItAndTheNextLookupUsesIt) {
-    useTable(kTable);
+    useTable(kStringsTable);
     EXPECT_EQ(KrString::Get("greet"), "Hello");
     engine::log::Capture log;
     KrString::ChangeLanguage(SystemLanguage::Korean);
@@ -131,7 +131,7 @@ TEST_F(StringsTest, BrokenRowsAreReportedWithTheirLineAndTheOthersStillRead) {
 }
 
 TEST_F(StringsTest, RefetchingReadsTheFileAgainAndKeepsTheLanguage) {
-    const std::string path = useTable(kTable);
+    const std::string path = useTable(kStringsTable);
     prefs->setString(Persistence::LanguageKey, "Spanish");
     EXPECT_EQ(KrString::Get("greet"), "Hola");
     EXPECT_EQ(KrString::Get("fresh"), "missing key fresh");
