@@ -180,10 +180,17 @@ void scrConductor::StartMusic(std::function<void()> onComplete, std::function<vo
 engine::Routine scrConductor::startMusicRoutine(std::function<void()> onComplete,
                                                 std::function<void()> onSongScheduled) {
     takeSources();
-    dspTimeSong = dspTime + buffer + 0.1;
+    const bool keepOrbit = keepOrbitOnStart;
+    keepOrbitOnStart = false;
+    // Song time falls by pitch × the move of the start: lastHit falls with it.
+    auto startAt = [this, keepOrbit](double at) {
+        if (keepOrbit) lastHit -= pitch() * (at - dspTimeSong);
+        dspTimeSong = at;
+    };
+    startAt(dspTime + buffer + 0.1);
     if (!GCS::d_oldConductor) {
         co_await engine::seconds(0.1);
-        dspTimeSong = dspTime + buffer;
+        startAt(dspTime + buffer);
         // In the editor the song file has no count-in: it starts four beats later.
         // The beats are song time, so they last crotchet / pitch on the audio clock.
         const double start =

@@ -123,6 +123,10 @@ public:
     SongClock clock() const { return {dspTimeSong, pitch(), double(addoffset), double(calibration_i)}; }
 
     // --- Operations
+    /// The next StartMusic replays the song of a scene that goes on (the world map's
+    /// loop): the planets' orbit clock (lastHit) moves with the song's new start, so the
+    /// orbit carries on where it was. Cleared by that start.
+    bool keepOrbitOnStart = false;
     /// Schedules the song `buffer` seconds ahead (stopping a start still in progress).
     /// `onSongScheduled` runs one frame after it is scheduled, `onComplete` once it
     /// has stopped playing.

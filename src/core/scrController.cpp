@@ -289,7 +289,10 @@ void scrController::OnMusicScheduled() {
 
 void scrController::PostSong() {
     if (gameworld) return;
-    if (scrConductor* cond = conductor()) cond->StartMusic([this] { PostSong(); }, nullptr);
+    if (scrConductor* cond = conductor()) {
+        cond->keepOrbitOnStart = true;
+        cond->StartMusic([this] { PostSong(); }, nullptr);
+    }
 }
 
 // ================================================================== properties

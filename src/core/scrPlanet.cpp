@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/physics2d.h"
+#include "platform/scene.h"
 #include "core/PlayContext.h"
 
 #include <cmath>
@@ -117,14 +118,14 @@ scrPlanet* scrPlanet::SwitchChosen() {
             exitAngle = float(targetExitAngle);
         }
     } else {
-        // Free roam: snap to the nearest quarter turn and look for a landable floor there.
-        const double n = std::nearbyint(angle / (kPi / 2));
-        const double snapped = n * (kPi / 2);
-        static constexpr engine::Vec2 kSteps[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
-        const engine::Vec2 probe = gameObject().position() + kSteps[scrMisc::ModInt(int(n), 4)];
-        for (engine::Collider2D* col : engine::physics2d::overlapPointAll(scene(), probe, "Floor"))
-            if (scrFloor* f = floorOf(col); f && f->isLandable) target = f;
-        exitAngle = float(snapped);
+        target = FreeRoamTarget();
+        if (target) {
+            // The direction of the floor, taken as the turn nearest the planet's angle:
+            // the orbit's clock (lastHit) follows the turn really made.
+            const engine::Vec2 d = target->gameObject().position() - gameObject().position();
+            const double towards = std::atan2(double(d.x), double(d.y));
+            exitAngle = float(angle + std::remainder(towards - angle, 2 * kPi));
+        }
     }
 
     if (!target) {
@@ -155,6 +156,27 @@ scrPlanet* scrPlanet::SwitchChosen() {
     return other;
 }
 
+scrFloor* scrPlanet::FreeRoamTarget() const {
+    // The landable floor nearest the orbiting planet, within one tile of it; of floors
+    // equally near, the last one made. The pivot's own floor is never the target.
+    const engine::Vec2 pivot = gameObject().position();
+    const float tile = radius();
+    const engine::Vec2 orbiting = pivot + engine::Vec2{std::sin(float(angle)), std::cos(float(angle))} * cosmeticRadius;
+    scrFloor* best = nullptr;
+    float bestDistance = tile + 1e-4f;
+    for (scrFloor* f : scene().findComponents<scrFloor>()) {
+        if (!f->isLandable || !f->gameObject().activeInHierarchy()) continue;
+        const engine::Vec2 at = f->gameObject().position();
+        if ((at - pivot).length() < tile * 0.5f) continue;
+        const float distance = (at - orbiting).length();
+        if (distance <= bestDistance) {
+            best = f;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 void scrPlanet::MoveToNextFloor(scrFloor& floor, float exitAngle, HitMargin hitMargin) {
     scrController* c = controller();
     scrConductor* cond = conductor();
@@ -181,7 +203,9 @@ void scrPlanet::MoveToNextFloor(scrFloor& floor, float exitAngle, HitMargin hitM
 
     const float r = radius();
     engine::Vec2 p = gameObject().position();
-    other->gameObject().setPosition({p.x + std::sin(exitAngle) * r, p.y + std::cos(exitAngle) * r});
+    // Roaming, the partner lands on the floor itself, whatever its distance.
+    if (!c->gameworld) other->gameObject().setPosition(floor.gameObject().position());
+    else other->gameObject().setPosition({p.x + std::sin(exitAngle) * r, p.y + std::cos(exitAngle) * r});
     // Checkpoint floors change nothing here: the controller sets the restart point.
     PlayEffects::RunFloorEffects(*c, floor, hifi);
 }

@@ -63,6 +63,9 @@ public:
     scrPlanet* SwitchChosen();
     /// Judges a press made at song time `songTime`: the angle is taken at that time.
     scrPlanet* SwitchChosenAt(double songTime);
+    /// Roaming (outside a game world): the landable floor a press now lands on, the one
+    /// nearest the orbiting planet within one tile of it (null: none).
+    scrFloor* FreeRoamTarget() const;
     /// Hands the orbit to the partner on `floor`.
     void MoveToNextFloor(scrFloor& floor, float exitAngle, HitMargin hitMargin);
     /// An automatic press is due (first frame within 10° before the ideal angle).

@@ -125,32 +125,69 @@ TEST(PlanetOrbit, WithoutAFirstFloorPressesAndAutoplayDoNothing) {
     EXPECT_EQ(h.ctrl().currentSeqID, 0);
 }
 
-TEST(PlanetOrbit, FreeRoamLandsOnTheLastLandableFloorUnderTheProbe) {
-    PlayHarness h;
-    LevelSceneData d = Level("RRRR", 100);
-    d.controller.gameworld = false;
-    h.load(d);
-    scrPlanet& p = h.chosen();
-    p.gameObject().setPosition({0, 0});
-    // Two landable floors and one that is not, all under the point to the right.
-    engine::Scene& s = *h.engine().activeScene();
-    auto make = [&](const char* name, bool landable) -> scrFloor& {
-        engine::GameObject& o = s.createObject(name);
-        o.setPosition({1, 0});
-        auto& f = o.addComponent<scrFloor>();
-        f.isLandable = landable;
-        auto& c = o.addComponent<engine::CircleCollider2D>();
-        c.layer = "Floor";
-        c.radius = 0.3f;
-        return f;
-    };
-    make("A", true);
-    scrFloor& b = make("B", true);
-    make("C", false);
-    p.angle = kPi / 2 + 0.2;  // snaps to the right
-    scrPlanet* after = p.SwitchChosen();
-    EXPECT_EQ(after, p.other);
-    EXPECT_EQ(after->currfloor, &b);
-    // Outside a game world nothing is tallied.
-    EXPECT_TRUE(h.ctrl().mistakesManager.hitMargins.empty());
+// Roaming: a press lands on the landable floor nearest the orbiting planet within one
+// tile of it, in any direction, on big and small tiles; the partner stands on that floor.
+TEST(PlanetOrbit, FreeRoamLandsOnTheNearestLandableFloorInEveryDirection) {
+    for (const bool big : {true, false}) {
+        PlayHarness h;
+        LevelSceneData d = Level("RRRR", 100);
+        d.controller.gameworld = false;
+        d.controller.isbigtiles = big;
+        h.load(d);
+        h.frames(2);
+        scrPlanet& p = h.chosen();
+        const float tile = big ? 1.5f : 1.f;
+        engine::Scene& s = *h.engine().activeScene();
+        // The path's own floors would compete: move them far away.
+        for (scrFloor* f : h.maker().listFloors)
+            if (f != p.currfloor) f->gameObject().setPosition({500, 500});
+        const engine::Vec2 pivot{40, 40};
+        p.gameObject().setPosition(pivot);
+        auto make = [&](engine::Vec2 at, bool landable) -> scrFloor& {
+            engine::GameObject& o = s.createObject("Roam floor");
+            o.setPosition(at);
+            auto& f = o.addComponent<scrFloor>();
+            f.isLandable = landable;
+            return f;
+        };
+        // Eight neighbours on the grid (the diagonals √2 tiles away) and two at 30° and 60°.
+        struct Spot { double degrees; float distance; };
+        const Spot spots[] = {{0, 1}, {45, 1.41421356f}, {90, 1}, {135, 1.41421356f}, {180, 1},
+                              {225, 1.41421356f}, {270, 1}, {315, 1.41421356f}};
+        std::vector<std::pair<double, scrFloor*>> floors;
+        for (const Spot& sp : spots) {
+            const double a = sp.degrees * kPi / 180;
+            floors.push_back({a, &make(pivot + engine::Vec2{float(std::sin(a)), float(std::cos(a))} * sp.distance * tile, true)});
+        }
+        for (const auto& [a, f] : floors) {
+            p.angle = a + 0.15;  // the orbiting planet a little past the floor
+            EXPECT_EQ(p.FreeRoamTarget(), f) << (big ? "big " : "small ") << a * 180 / kPi << "°";
+        }
+        // Off the grid: floors at 30° and 60° on a second pivot.
+        const engine::Vec2 pivot2{80, 80};
+        p.gameObject().setPosition(pivot2);
+        scrFloor& at30 = make(pivot2 + engine::Vec2{std::sin(0.5236f), std::cos(0.5236f)} * tile, true);
+        scrFloor& at60 = make(pivot2 + engine::Vec2{std::sin(1.0472f), std::cos(1.0472f)} * tile, true);
+        p.angle = 0.5236 - 0.05;
+        EXPECT_EQ(p.FreeRoamTarget(), &at30);
+        p.angle = 1.0472 + 0.05;
+        EXPECT_EQ(p.FreeRoamTarget(), &at60);
+        // Nothing within a tile of the orbiting planet: no target, and a press does not move.
+        p.angle = kPi;
+        EXPECT_EQ(p.FreeRoamTarget(), nullptr);
+        EXPECT_EQ(p.SwitchChosen(), &p);
+        // A floor that is not landable is passed over for the landable one beside it.
+        p.gameObject().setPosition(pivot);
+        floors[0].second->isLandable = false;
+        p.angle = 0.2;
+        EXPECT_EQ(p.FreeRoamTarget(), floors[1].second);
+        floors[0].second->isLandable = true;
+        // The press lands on the target: the partner stands on it and is chosen.
+        p.angle = kPi / 4;
+        scrPlanet* after = p.SwitchChosen();
+        ASSERT_EQ(after, p.other);
+        EXPECT_EQ(after->currfloor, floors[1].second);
+        EXPECT_NEAR((after->gameObject().position() - floors[1].second->gameObject().position()).length(), 0, 1e-4);
+        EXPECT_TRUE(h.ctrl().mistakesManager.hitMargins.empty()) << "outside a game world nothing is tallied";
+    }
 }
