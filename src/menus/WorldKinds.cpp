@@ -3,6 +3,7 @@
 #include "menus/MenuKinds.h"
 #include "menus/WorldConditions.h"
 #include "menus/WorldPortal.h"
+#include "menus/scrWorldMap.h"
 #include "platform/render/sprite.h"
 #include "platform/render/text_mesh.h"
 
@@ -46,6 +47,7 @@ void RegisterWorldKinds(ComponentRegistry& r) {
             c.statsText = componentOf<engine::TextMesh>(f, "statsText");
             c.sign = componentOf<engine::Sprite>(f, "sign");
         }));
+    r.add(kind<scrWorldMap>("scrWorldMap", {}, nullptr));
     r.add(kind<scrMenuWorldStatsText>("scrMenuWorldStatsText", {}, nullptr));
     r.add(kind<scrPortalParticles>("scrPortalParticles", {}, nullptr));
     r.add(kind<scrFlavourText>("scrFlavourText", {}, nullptr));

@@ -22,22 +22,27 @@ using engine::Vec2;
 
 bool OnWorldMenu() { return scnMobileMenu::instance() != nullptr; }
 
-namespace {
-
-// The worlds' colours on the map: the portal's ring and its glow.
-Color worldColour(int world) {
+Color WorldColour(int world) {
     static const Color colours[] = {Color::hex(0xffb347), Color::hex(0x3cc8c8), Color::hex(0xff6f61), Color::hex(0x9b7bff),
                                     Color::hex(0x7fdcff), Color::hex(0xe35bd8), Color::hex(0xffd24a)};
     return colours[std::clamp(world, 0, 6)];
 }
+
+namespace {
 
 // Tweens the opacity of a sprite or a world text; the tween belongs to `owner`.
 void fadeTo(engine::Component* c, float alpha, double seconds, engine::GameObject* owner) {
     if (!c) return;
     if (auto* s = dynamic_cast<engine::Sprite*>(c)) {
         engine::tween::kill(s);
-        engine::tween::to([s] { return s->color.a; }, [s](float a) { s->color.a = a; }, alpha, seconds,
-                          engine::tween::kDefaultEase, owner).setId(s);
+        // A shape's outline has a tint of its own: it fades with the fill.
+        engine::tween::to([s] { return s->color.a; },
+                          [s](float a) {
+                              s->color.a = a;
+                              s->outlineColor.a = a;
+                          },
+                          alpha, seconds, engine::tween::kDefaultEase, owner)
+            .setId(s);
     } else if (auto* t = dynamic_cast<engine::TextMesh*>(c)) {
         engine::tween::kill(t);
         engine::tween::to([t] { return t->color.a; }, [t](float a) { t->color.a = a; }, alpha, seconds,
@@ -107,7 +112,7 @@ void scrPortal::awake() {}
 
 void scrPortal::buildArt() {
     engine::GameObject& o = gameObject();
-    const Color c = worldColour(portalworld);
+    const Color c = WorldColour(portalworld);
     const float r = speedTrialPortal ? 0.62f : 0.95f;
     engine::GameObject& glow = child(o, "Glow", {});
     shape(glow, engine::GlowShape{r * 2.1f, r * 0.6f, 2}, c.withAlpha(0.35f), 90);
@@ -148,6 +153,31 @@ void scrPortal::buildArt() {
     padlockContainer = &child(o, "Padlock", {});
     padlock(*padlockContainer, padlock1, padlock2);
     padlockContainer->setActive(false);
+    if (speedTrialPortal) {
+        // Beside the speed trial's portal: the world's best multiplier.
+        engine::GameObject& best = child(o, "Best multiplier", {2.5f, 1.0f});
+        worldText(best, 0.27f, 130).wrapWidth = 3.6f;
+        best.addComponent<scrBestMultiplierText>().world = portalworld;
+        return;
+    }
+    // The statistics panel, left of the path down to the portal.
+    stats = &child(o, "Stats", {-3.3f, 0.75f});
+    shape(*stats, engine::RoundedRectShape{{4.7f, 4.0f}, 0.28f, 0.05f, c.withAlpha(0.9f)}, Color::hex(0x171a36).withAlpha(0.88f), 125);
+    engine::GameObject& text = child(*stats, "Statistics", {0, 0.95f});
+    statsText = &worldText(text, 0.27f, 126);
+    statsText->lineSpacing = 1.1f;
+    text.addComponent<scrMenuWorldStatsText>().world = portalworld;
+    engine::GameObject& about = child(*stats, "Description", {0, -0.6f});
+    engine::TextMesh& aboutText = worldText(about, 0.2f, 126);
+    aboutText.wrapWidth = 4.2f;
+    aboutText.color = Color::hex(0xb8bde6);
+    about.addComponent<scrFlavourText>();
+    engine::GameObject& hint = child(*stats, "Level list hint", {0, -1.55f});
+    levelListHint_ = &worldText(hint, 0.19f, 126);
+    engine::TextMesh& hintText = *levelListHint_;
+    hintText.wrapWidth = 4.3f;
+    hintText.color = Color::hex(0xf2c14e);
+    hintText.text = KrString::Get("worldMap.levelListHint");
 }
 
 void scrPortal::start() {
@@ -157,7 +187,17 @@ void scrPortal::start() {
     if (OnWorldMenu()) SetLocked(WorldRules::IsWorldLocked(portalworld, WorldMenuState::worldsUnlockedCount));
     else SetLocked(WorldRules::IsWorldLocked(portalworld, WorldRules::UnlockedWorlds(p)));
     ShowStats(false);
-    if (stats) statsAlpha_ = 0, applyStatsAlpha();
+    if (stats) {
+        eachBelow(*stats, [this](engine::GameObject& g) {
+            for (const auto& owned : g.components()) {
+                engine::Component* c = owned.get();
+                if (auto* sp = dynamic_cast<engine::Sprite*>(c)) statsParts_.push_back({c, sp->color.a});
+                else if (auto* t = dynamic_cast<engine::TextMesh*>(c)) statsParts_.push_back({c, t->color.a});
+            }
+        });
+        statsAlpha_ = 0;
+        applyStatsAlpha();
+    }
     if (worldName) worldName->font = KrString::fontData().font;
     UpdateWorldName();
     UpdateLanterns();
@@ -166,6 +206,8 @@ void scrPortal::start() {
 
 void scrPortal::SetLocked(bool locked) {
     locked_ = locked;
+    // A locked world has no level list to offer.
+    if (levelListHint_) levelListHint_->text = KrString::Get(locked ? "levelSelect.locked" : "worldMap.levelListHint");
     if (padlockContainer) padlockContainer->setActive(locked);
     if (sprPortal) sprPortal->grayscale = locked;
     // The turning arcs stay closed behind a padlock.
@@ -174,14 +216,10 @@ void scrPortal::SetLocked(bool locked) {
 }
 
 void scrPortal::applyStatsAlpha() {
-    if (!stats) return;
-    eachBelow(*stats, [this](engine::GameObject& o) {
-        for (const auto& owned : o.components()) {
-            engine::Component* c = owned.get();
-            if (auto* s = dynamic_cast<engine::Sprite*>(c)) s->color.a = statsAlpha_;
-            else if (auto* t = dynamic_cast<engine::TextMesh*>(c)) t->color.a = statsAlpha_;
-        }
-    });
+    for (const auto& [c, base] : statsParts_) {
+        if (auto* sp = dynamic_cast<engine::Sprite*>(c)) sp->color.a = sp->outlineColor.a = base * statsAlpha_;
+        else if (auto* t = dynamic_cast<engine::TextMesh*>(c)) t->color.a = base * statsAlpha_;
+    }
 }
 
 void scrPortal::ShowStats(bool on) {

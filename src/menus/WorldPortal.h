@@ -28,6 +28,8 @@ class ParticleSystem;
 
 /// The world menu is open (its instance exists); elsewhere the world map rules hold.
 bool OnWorldMenu();
+/// A world's colour on the level selects (its portal's ring, its paths on the map).
+engine::Color WorldColour(int world);
 
 class scrPortal : public VorloBase {
 public:
@@ -66,8 +68,11 @@ private:
     void buildArt();
     void applyStatsAlpha();
     float statsAlpha_ = 0;
+    /// The panel's parts and their own opacity, which the panel's fade multiplies.
+    std::vector<std::pair<engine::Component*, float>> statsParts_;
     bool locked_ = false;
     bool started_ = false;
+    engine::TextMesh* levelListHint_ = nullptr;
 };
 
 /// The statistics text of the portal above it (its `world` is the portal's).

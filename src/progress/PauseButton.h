@@ -45,7 +45,7 @@ public:
 class PauseButton : public GeneralPauseButton {
 public:
     /// What confirming the button does (the menu runs it, PauseMenu::act).
-    enum class Action { None, Continue, Previous, Next, Settings, Calibration, Quit };
+    enum class Action { None, Continue, Previous, Next, Settings, Calibration, Quit, Levels, Editor };
     Action action = Action::None;
     engine::GameObject* button = nullptr;  ///< the element itself
     engine::UIImage* fill = nullptr;

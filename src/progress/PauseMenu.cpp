@@ -97,6 +97,14 @@ std::vector<PauseButton*> PauseMenu::chooseMainButtons() const {
     }
     add(continueButton);
     add(settingsButton);
+    if (scrController* c = controller(); c && !c->gameworld && !isLevelEditor()) {
+        // The world map: its level lists, the editor and calibration are here too.
+        add(levelsButton);
+        add(editorButton);
+        add(calibrationButton);
+        add(quitButton);
+        return list;
+    }
     switch (scrMisc::platform) {
         case Platform::Android:
             add(calibrationButton);
@@ -130,7 +138,7 @@ void PauseMenu::Show(int selectedItem) {
     if (buttonsContainer)
         if (auto* rt = buttonsContainer->getComponent<engine::RectTransform>())
             rt->sizeDelta.x = float(std::max(0, n - 1)) * kButtonStep + kButtonSize;
-    for (PauseButton* b : {continueButton, previousButton, nextButton, settingsButton, calibrationButton, quitButton})
+    for (PauseButton* b : {continueButton, previousButton, nextButton, settingsButton, calibrationButton, quitButton, levelsButton, editorButton})
         if (b) b->gameObject().setActive(false);
     currentButtons.clear();
     for (int i = 0; i < n; ++i) {
@@ -347,7 +355,7 @@ void PauseMenu::Select(int index) {
 void PauseMenu::act(PauseButton::Action action) {
     using A = PauseButton::Action;
     scrController* c = controller();
-    if (action == A::Previous || action == A::Next || action == A::Quit) {
+    if (action == A::Previous || action == A::Next || action == A::Quit || action == A::Editor) {
         // The scene that follows runs at full speed with its sound, whatever it is.
         Hide();
         Pausing::Set(false);
@@ -364,6 +372,12 @@ void PauseMenu::act(PauseButton::Action action) {
         ToggleSettingsMenu();
     } else if (action == A::Calibration) {
         GoToCalibrationScreen();
+    } else if (action == A::Editor && c) {
+        c->PortalTravelAction(PortalDestination::EditorScene);
+    } else if (action == A::Levels) {
+        enabled = true;
+        Unpause();
+        scene().sendMessage(kWorldMapTag, kOpenLevelListMessage);
     } else if (action == A::Quit) {
         if (isStoryLevel() && c) c->QuitToMainMenu();
         else engine::device::quit(0);

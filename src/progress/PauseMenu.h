@@ -70,6 +70,13 @@ public:
     PauseButton* settingsButton = nullptr;
     PauseButton* calibrationButton = nullptr;
     PauseButton* quitButton = nullptr;
+    /// On the world map: the level list of the world the planet is at.
+    PauseButton* levelsButton = nullptr;
+    /// On the world map: the level editor.
+    PauseButton* editorButton = nullptr;
+    /// The tag and message by which the Levels button asks the world map for its list.
+    static constexpr const char* kWorldMapTag = "WorldMap";
+    static constexpr const char* kOpenLevelListMessage = "OpenLevelList";
     PauseButton* discordButton = nullptr;
     PauseButton* qqButton = nullptr;
     /// The on-screen back button of the settings list.

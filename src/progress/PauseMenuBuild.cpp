@@ -123,6 +123,13 @@ std::vector<UIImage*> drawIcon(GameObject& icon, const std::string& kind) {
         add(engine::LineShape{{{3, -9}, {-8, -9}, {-8, 9}, {3, 9}}, 2.4f, false, true});
         add(engine::LineShape{{{-3, 0}, {7, 0}}, 2.4f, false, true});
         add(triangle({5, -5}, {11, 0}, {5, 5}));
+    } else if (kind == "Levels") {
+        for (int i = 0; i < 4; ++i)
+            add(engine::RoundedRectShape{{7, 7}, 1.4f}, {i % 2 ? 4.8f : -4.8f, i < 2 ? 4.8f : -4.8f});
+    } else if (kind == "Editor") {
+        // A pencil.
+        add(engine::RoundedRectShape{{5, 15}, 1.0f}, {1.2f, 1.8f}, -45);
+        add(triangle({-5.6f, -2.6f}, {-2.2f, -6.0f}, {-7.6f, -7.6f}));
     } else if (kind == "Back") {
         add(engine::LineShape{{{-4, 0}, {7, 0}}, 2.2f, false, true});
         add(triangle({-1, -5}, {-8, 0}, {-1, 5}));
@@ -277,7 +284,7 @@ PauseMenu& PauseMenu::Build(engine::Scene& scene) {
     GameObject& title = child(main, "Title", RectTransform::Anchor::Center, {0, 74}, {300, 30});
     text(title, KrString::Get("pauseMenu.paused"), 22, engine::TextAnchor::MiddleCenter, look.titleColor, true);
     if (scrController* c = scrController::instance()) {
-        std::string caption = c->caption.empty() ? c->levelName : c->caption;
+        std::string caption = !c->gameworld ? KrString::Get("worldMap.title") : c->caption.empty() ? c->levelName : c->caption;
         GameObject& sub = child(main, "Caption", RectTransform::Anchor::Center, {0, 52}, {300, 14});
         text(sub, caption, 9, engine::TextAnchor::MiddleCenter, look.unselectedLabelColor);
     }
@@ -289,7 +296,12 @@ PauseMenu& PauseMenu::Build(engine::Scene& scene) {
     menu.nextButton = &mainButton(row, "Next", PauseButton::Action::Next, speedTrial ? "pauseMenu.faster" : "pauseMenu.next", look);
     menu.settingsButton = &mainButton(row, "Settings", PauseButton::Action::Settings, "pauseMenu.settings", look);
     menu.calibrationButton = &mainButton(row, "Calibration", PauseButton::Action::Calibration, "pauseMenu.calibration", look);
-    menu.quitButton = &mainButton(row, "Quit", PauseButton::Action::Quit, "pauseMenu.quit", look);
+    // Quitting the world map (a play scene outside the game world) leaves the game.
+    const scrController* ctrl = scrController::instance();
+    const bool onMap = ctrl && !ctrl->gameworld;
+    menu.quitButton = &mainButton(row, "Quit", PauseButton::Action::Quit, onMap ? "pauseMenu.quitGame" : "pauseMenu.quit", look);
+    menu.levelsButton = &mainButton(row, "Levels", PauseButton::Action::Levels, "pauseMenu.levels", look);
+    menu.editorButton = &mainButton(row, "Editor", PauseButton::Action::Editor, "pauseMenu.editor", look);
     GameObject& hint = child(main, "Hint", RectTransform::Anchor::Bottom, {0, 18}, {480, 12});
     text(hint, KrString::Get("pauseMenu.hint"), 8, engine::TextAnchor::MiddleCenter, look.unselectedLabelColor);
     menu.discordButton = &smallButton(main, "Discord", "Chat", RectTransform::Anchor::TopLeft, {24, -24},

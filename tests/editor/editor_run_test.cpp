@@ -187,12 +187,16 @@ TEST_F(EditorRunTest, APlaytestFromAFloorReturnsToThatFloorOnEscape) {
 }
 
 TEST_F(EditorRunTest, TheLevelSelectOpensTheEditorWithE) {
-    // The splash, the level select, E: the editor, which saves a new level.
+    // The splash, the world map's pause menu, its Editor button (after Continue,
+    // Settings and Levels): the editor, which saves a new level.
     GameOptions o;
-    engine::InputScript s = engine::parseInputScript("30 key Space\n200 key E\n300 key Ctrl+Shift+S\n", "script.txt");
+    engine::InputScript s = engine::parseInputScript(
+        "30 key Space\n200 key Escape\n215 key Right\n218 key Right\n221 key Right\n224 key Return\n"
+        "400 key Ctrl+Shift+S\n",
+        "script.txt");
     ASSERT_TRUE(s.ok) << s.error;
     o.headless = true;
-    o.frames = 320;
+    o.frames = 420;
     o.inputScript = s.events;
     o.dialogAnswers.push_back((dir / "new.vorlo").string());
     ASSERT_EQ(runGame(o), 0);
