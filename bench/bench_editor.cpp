@@ -1,9 +1,18 @@
 // The level editor's edit loop on a big level (10,000 floors, 2,000 events): one edit
 // (the document change, the chain rebuilt, the events applied), its undo, and an idle
-// frame, which must rebuild nothing.
+// frame, which must rebuild nothing; then the same as whole frames of the real editor
+// scene (floor views, pick shapes, the panels, the old floors freed at the frame's end).
 #include "editor/scnEditor.h"
+#include "game/GameScenes.h"
+#include "game/PlayScene.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/engine.h"
+#include "platform/host.h"
+#include "platform/input.h"
+#include "platform/prefs.h"
 #include "level/LevelData.h"
 #include "level/scrLevelMaker.h"
+#include "level/scrVfx.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 
@@ -34,6 +43,7 @@ struct EditorScene {
     EditorScene() {
         engine::log::setQuiet(true);
         engine::GameObject& m = scene.createObject("LevelMaker");
+        scene.createObject("Vfx").addComponent<scrVfx>();  // as in the editor scene
         m.addComponent<scrLevelMaker2>();
         maker = &m.addComponent<scrLevelMaker>();
         editor = &scene.createObject("Editor").addComponent<Vorlo::scnEditor>();
@@ -98,5 +108,88 @@ void BM_EditorIdleFrame10kFloors(benchmark::State& state) {
     state.counters["rebuilds"] = double(s.editor->rebuilds() - before);
 }
 BENCHMARK(BM_EditorIdleFrame10kFloors)->Unit(benchmark::kMicrosecond);
+
+// The editor scene as the game builds it, headless, with the big level open.
+struct EditorSession {
+    std::unique_ptr<engine::Host> host;
+    engine::Preferences prefs;
+    engine::AudioEngine audio;
+    engine::Engine engine;
+    engine::Input input;
+    Vorlo::scnEditor* editor = nullptr;
+
+    EditorSession() {
+        engine::log::setQuiet(true);
+        engine::HostConfig hc;
+        hc.headless = true;
+        std::string error;
+        host = engine::Host::create(hc, error);
+        audio.openOffline();
+        host->beforeFrame = [this](double now) { audio.renderOffline(now); };
+        PlayRunOptions o;
+        o.inputOffset = 0;
+        o.hostToAudioTime = [](double t) { return t; };
+        RegisterEditorScene(engine, o);
+        engine.loadScene(std::string(GCNS::sceneEditor));
+        for (int i = 0; i < 3; ++i) host->runFrame(engine, input);
+        editor = Vorlo::scnEditor::instance();
+        if (!editor) return;
+        editor->document().Reset(bigLevel(), "");
+        editor->SelectFloor(5'000);
+        for (int i = 0; i < 3; ++i) host->runFrame(engine, input);
+    }
+};
+
+// One whole frame with one edit in it (a floor inserted in the middle, so half the
+// chain moves), and the frame with its undo.
+void BM_EditorFrameWithEdit10kFloors(benchmark::State& state) {
+    EditorSession s;
+    if (!s.editor || !scrLevelMaker::instance(*s.engine.activeScene())) {
+        state.SkipWithError("the editor did not start");
+        return;
+    }
+    Vorlo::EditorDocument& doc = s.editor->document();
+    for (auto _ : state) {
+        doc.CreateFloor(5'000, 'U', 180.f);
+        s.host->runFrame(s.engine, s.input);
+        state.PauseTiming();
+        doc.Undo();
+        s.host->runFrame(s.engine, s.input);
+        state.ResumeTiming();
+    }
+    state.counters["floors"] = double(doc.floorCount());
+}
+BENCHMARK(BM_EditorFrameWithEdit10kFloors)->Unit(benchmark::kMillisecond);
+
+void BM_EditorFrameWithUndo10kFloors(benchmark::State& state) {
+    EditorSession s;
+    if (!s.editor) {
+        state.SkipWithError("the editor did not start");
+        return;
+    }
+    Vorlo::EditorDocument& doc = s.editor->document();
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.CreateFloor(5'000, 'U', 180.f);
+        s.host->runFrame(s.engine, s.input);
+        state.ResumeTiming();
+        doc.Undo();
+        s.host->runFrame(s.engine, s.input);
+    }
+}
+BENCHMARK(BM_EditorFrameWithUndo10kFloors)->Unit(benchmark::kMillisecond);
+
+// A whole idle frame of the editor scene (drawing included): nothing is rebuilt.
+void BM_EditorIdleHostFrame10kFloors(benchmark::State& state) {
+    EditorSession s;
+    if (!s.editor) {
+        state.SkipWithError("the editor did not start");
+        return;
+    }
+    const uint64_t before = s.editor->rebuilds();
+    for (auto _ : state) s.host->runFrame(s.engine, s.input);
+    state.counters["rebuilds"] = double(s.editor->rebuilds() - before);
+}
+BENCHMARK(BM_EditorIdleHostFrame10kFloors)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -82,6 +82,9 @@ struct PortalDestination {
     X(bool, typingMode, false)                               \
     X(bool, hasVisitedCalibration, false)                    \
     X(std::string, sceneToLoad, "")                          \
+    /* Where calibration goes when it ends (empty: the level \
+       select); the editor comes back to its level so. */    \
+    X(std::string, sceneAfterCalibration, "")                \
     X(int, maxlevel, 0)                                      \
     X(int, maxlevelinworld, 0)                               \
     X(int, maxworld, 0)                                      \

@@ -246,6 +246,11 @@ void scrCalibrationPlanet::Quit() {
     std::string target = GCNS::sceneLevelSelect;
     if (scrMisc::IsWeb()) target = "scnIntro";
     else if (GCS::d_solo) target = std::string(GCNS::levelScenes.front());
+    if (!GCS::sceneAfterCalibration.empty()) {
+        // Entered from somewhere that wants it back (the editor, with its level).
+        target = GCS::sceneAfterCalibration;
+        GCS::sceneAfterCalibration.clear();
+    }
     LevelFlow::Go({TravelHow::Wipe, target, WipeDirection::StartsFromLeft});
 }
 

@@ -37,6 +37,9 @@ struct LevelEditorPresence {
     /// Called on every accepted press of a playtest (the mascot blinks); the planet
     /// now pivoting is the red one.
     std::function<void(bool redPivots)> onHit;
+    /// The menu's ways out of the editor: leave for the level select, or calibrate and
+    /// come back to the level reopened from its file. Each asks first about unsaved changes.
+    std::function<void()> quit, calibrate;
 };
 
 class VorloBase : public engine::Component {

@@ -59,21 +59,97 @@ bool EditorDocument::SameDirection(float a, float b) {
 
 // ------------------------------------------------------------------ edits
 
+int EditorDocument::floorAtChar(size_t at) const {
+    const auto& s = floorStarts();
+    // starts_ is ascending from index 1: the floors whose first character is at or before `at`.
+    const auto past = std::upper_bound(s.begin() + 1, s.end(), at);
+    return std::max(1, int(past - (s.begin() + 1)));
+}
+
 void EditorDocument::changed(bool chain) {
     ++version_;
     if (chain) ++chainVersion_;
     untouched_ = false;
 }
 
-bool EditorDocument::edit(const std::function<bool(LevelData&)>& change) {
-    Step step{data_, state_};
-    if (!change(data_)) return false;
+EditorDocument::Settings EditorDocument::settingsOf(const LevelData& d) {
+    return Settings{d.songFilename, d.artist, d.song, d.author, d.bpm, d.pitch, d.volume, d.offset};
+}
+
+void EditorDocument::setSettings(LevelData& d, const Settings& s) {
+    d.songFilename = s.songFilename;
+    d.artist = s.artist;
+    d.song = s.song;
+    d.author = s.author;
+    d.bpm = s.bpm;
+    d.pitch = s.pitch;
+    d.volume = s.volume;
+    d.offset = s.offset;
+}
+
+void EditorDocument::play(const Step& step, bool forwards) {
+    std::vector<LevelEvent>& events = data_.levelEvents;
+    const float bpmBefore = data_.bpm;
+    if (step.pathOld != step.pathNew) pathChangedFrom_ = std::min(pathChangedFrom_, floorAtChar(step.pathAt));
+    if (forwards) {
+        for (auto it = step.removed.rbegin(); it != step.removed.rend(); ++it) events.erase(events.begin() + std::ptrdiff_t(it->first));
+        if (step.shiftBy)
+            for (LevelEvent& e : events)
+                if (e.floor >= step.shiftFrom) e.floor += step.shiftBy;
+        events.insert(events.end(), step.added.begin(), step.added.end());
+        data_.pathData.replace(step.pathAt, step.pathOld.size(), step.pathNew);
+        if (step.valueIndex != SIZE_MAX) *events[step.valueIndex].get(step.valueName) = step.valueNew;
+        if (step.settingsNew) setSettings(data_, *step.settingsNew);
+    } else {
+        if (step.settingsOld) setSettings(data_, *step.settingsOld);
+        if (step.valueIndex != SIZE_MAX) *events[step.valueIndex].get(step.valueName) = step.valueOld;
+        data_.pathData.replace(step.pathAt, step.pathNew.size(), step.pathOld);
+        events.resize(events.size() - step.added.size());
+        // The events that moved are exactly those at or past the shifted start now.
+        if (step.shiftBy)
+            for (LevelEvent& e : events)
+                if (e.floor >= step.shiftFrom + step.shiftBy) e.floor -= step.shiftBy;
+        for (const auto& [index, event] : step.removed) events.insert(events.begin() + std::ptrdiff_t(index), event);
+    }
+    changed(step.touchesChain() || data_.bpm != bpmBefore);
+}
+
+bool EditorDocument::commit(Step step) {
+    step.stateBefore = state_;
+    step.stateAfter = nextState_++;
+    play(step, true);
+    state_ = step.stateAfter;
     undo_.push_back(std::move(step));
     redo_.clear();
-    state_ = nextState_++;
-    changed(true);
     return true;
 }
+
+bool EditorDocument::editSettings(const std::function<void(LevelData&)>& change) {
+    LevelData probe;
+    setSettings(probe, settingsOf(data_));
+    change(probe);
+    Step step;
+    step.settingsOld = settingsOf(data_);
+    step.settingsNew = settingsOf(probe);
+    const Settings& a = *step.settingsOld;
+    const Settings& b = *step.settingsNew;
+    if (a.songFilename == b.songFilename && a.artist == b.artist && a.song == b.song && a.author == b.author &&
+        a.bpm == b.bpm && a.pitch == b.pitch && a.volume == b.volume && a.offset == b.offset)
+        return false;
+    return commit(std::move(step));
+}
+
+namespace {
+
+// The events matching `taken`, with their places in the list.
+template <class Pred> std::vector<std::pair<size_t, LevelEvent>> eventsWhere(const std::vector<LevelEvent>& events, Pred taken) {
+    std::vector<std::pair<size_t, LevelEvent>> out;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (taken(events[i])) out.emplace_back(i, events[i]);
+    return out;
+}
+
+}  // namespace
 
 FloorEdit EditorDocument::CreateFloor(int s, char c, float backAngle) {
     if (s < 0 || s >= floorCount() || !scrLevelMaker::IsDirectionChar(static_cast<unsigned char>(c))) return {};
@@ -83,66 +159,48 @@ FloorEdit EditorDocument::CreateFloor(int s, char c, float backAngle) {
         if (s == 0) return {};
         return DeleteFloor(s);
     }
-    const size_t at = endOfFloor(s);
-    edit([&](LevelData& d) {
-        for (LevelEvent& e : d.levelEvents)
-            if (e.floor > s) ++e.floor;
-        d.pathData.insert(d.pathData.begin() + std::ptrdiff_t(at), c);
-        return true;
-    });
+    Step step;
+    step.pathAt = endOfFloor(s);
+    step.pathNew = std::string(1, c);
+    step.shiftFrom = s + 1;
+    step.shiftBy = 1;
+    commit(std::move(step));
     return {true, s + 1};
 }
 
 FloorEdit EditorDocument::DeleteFloor(int k) {
     if (k < 1 || k >= floorCount()) return {};
-    const size_t from = charOfFloor(k), to = endOfFloor(k);
-    edit([&](LevelData& d) {
-        std::erase_if(d.levelEvents, [k](const LevelEvent& e) { return e.floor == k; });
-        for (LevelEvent& e : d.levelEvents)
-            if (e.floor > k) --e.floor;
-        d.pathData.erase(from, to - from);
-        return true;
-    });
-    return {true, k - 1};
+    return DeleteFloors(k, k);
 }
 
 FloorEdit EditorDocument::DeleteSubsequentFloors(int s) {
     if (s < 0 || s + 1 >= floorCount()) return {};
+    // Everything past floor s goes, events on floors past the chain's end too.
     const size_t cut = endOfFloor(s);
-    edit([&](LevelData& d) {
-        std::erase_if(d.levelEvents, [s](const LevelEvent& e) { return e.floor > s; });
-        d.pathData.erase(cut);
-        return true;
-    });
+    Step step;
+    step.pathAt = cut;
+    step.pathOld = data_.pathData.substr(cut);
+    step.removed = eventsWhere(data_.levelEvents, [s](const LevelEvent& e) { return e.floor > s; });
+    commit(std::move(step));
     return {true, s};
 }
 
 FloorEdit EditorDocument::DeletePrecedingFloors(int s) {
     if (s <= 1 || s >= floorCount()) return {};
-    const size_t cut = charOfFloor(s);
-    const int gone = s - 1;
-    edit([&](LevelData& d) {
-        std::erase_if(d.levelEvents, [s](const LevelEvent& e) { return e.floor >= 1 && e.floor < s; });
-        for (LevelEvent& e : d.levelEvents)
-            if (e.floor >= s) e.floor -= gone;
-        d.pathData.erase(0, cut);
-        return true;
-    });
-    return {true, 1};
+    const FloorEdit e = DeleteFloors(1, s - 1);
+    return {e.changed, 1};
 }
 
 FloorEdit EditorDocument::DeleteFloors(int first, int last) {
     if (first < 1 || last < first || last >= floorCount()) return {};
-    if (first == last) return DeleteFloor(first);
     const size_t from = charOfFloor(first), to = endOfFloor(last);
-    const int gone = last - first + 1;
-    edit([&](LevelData& d) {
-        std::erase_if(d.levelEvents, [&](const LevelEvent& e) { return e.floor >= first && e.floor <= last; });
-        for (LevelEvent& e : d.levelEvents)
-            if (e.floor > last) e.floor -= gone;
-        d.pathData.erase(from, to - from);
-        return true;
-    });
+    Step step;
+    step.pathAt = from;
+    step.pathOld = data_.pathData.substr(from, to - from);
+    step.removed = eventsWhere(data_.levelEvents, [&](const LevelEvent& e) { return e.floor >= first && e.floor <= last; });
+    step.shiftFrom = last + 1;
+    step.shiftBy = -(last - first + 1);
+    commit(std::move(step));
     return {true, first - 1};
 }
 
@@ -162,17 +220,16 @@ FloorClip EditorDocument::CopyFloors(int first, int last) const {
 
 FloorEdit EditorDocument::PasteFloors(int s, const FloorClip& clip) {
     if (clip.empty() || s < 0 || s >= floorCount()) return {};
-    const size_t at = endOfFloor(s);
-    edit([&](LevelData& d) {
-        for (LevelEvent& e : d.levelEvents)
-            if (e.floor > s) e.floor += clip.floors;
-        d.pathData.insert(at, clip.path);
-        for (LevelEvent e : clip.events) {
-            e.floor += s + 1;
-            d.levelEvents.push_back(std::move(e));
-        }
-        return true;
-    });
+    Step step;
+    step.pathAt = endOfFloor(s);
+    step.pathNew = clip.path;
+    step.shiftFrom = s + 1;
+    step.shiftBy = clip.floors;
+    for (LevelEvent e : clip.events) {
+        e.floor += s + 1;
+        step.added.push_back(std::move(e));
+    }
+    commit(std::move(step));
     return {true, s + clip.floors};
 }
 
@@ -182,16 +239,15 @@ bool EditorDocument::AddEvent(int floor, LevelEventType kind) {
         if (e.floor == floor && e.eventType == kind) return false;
     LevelEvent event(floor, kind);
     if (!event.info) return false;  // no definition for that kind
-    return edit([&](LevelData& d) {
-        d.levelEvents.push_back(std::move(event));
-        return true;
-    });
+    Step step;
+    step.added.push_back(std::move(event));
+    return commit(std::move(step));
 }
 
 bool EditorDocument::RemoveEvents(int floor, LevelEventType kind) {
-    return edit([&](LevelData& d) {
-        return std::erase_if(d.levelEvents, [&](const LevelEvent& e) { return e.floor == floor && e.eventType == kind; }) > 0;
-    });
+    Step step;
+    step.removed = eventsWhere(data_.levelEvents, [&](const LevelEvent& e) { return e.floor == floor && e.eventType == kind; });
+    return !step.removed.empty() && commit(std::move(step));
 }
 
 bool EditorDocument::SetEventValue(size_t index, const std::string& name, const PropertyValue& value) {
@@ -211,38 +267,40 @@ bool EditorDocument::SetEventValue(size_t index, const std::string& name, const 
         v = info->Validate(*i);
     }
     if (v.index() != event.get(name)->index() || *event.get(name) == v) return false;
-    return edit([&](LevelData& d) {
-        *d.levelEvents[index].get(name) = v;
-        return true;
-    });
+    Step step;
+    step.valueIndex = index;
+    step.valueName = name;
+    step.valueOld = *event.get(name);
+    step.valueNew = std::move(v);
+    return commit(std::move(step));
 }
 
 // ------------------------------------------------------------------ settings
 
 bool EditorDocument::SetBpm(float bpm) {
     if (!std::isfinite(bpm) || !TempoRange::IsPlayable(bpm) || bpm == data_.bpm) return false;
-    return edit([&](LevelData& d) { return d.bpm = bpm, true; });
+    return editSettings([&](LevelData& d) { d.bpm = bpm; });
 }
 
 bool EditorDocument::SetOffset(int32_t ms) {
     if (ms == data_.offset) return false;
-    return edit([&](LevelData& d) { return d.offset = ms, true; });
+    return editSettings([&](LevelData& d) { d.offset = ms; });
 }
 
 bool EditorDocument::SetVolume(int32_t percent) {
     percent = std::clamp(percent, 0, 100);
     if (percent == data_.volume) return false;
-    return edit([&](LevelData& d) { return d.volume = percent, true; });
+    return editSettings([&](LevelData& d) { d.volume = percent; });
 }
 
 bool EditorDocument::SetText(std::string LevelData::*field, const std::string& text) {
     if (data_.*field == text) return false;
-    return edit([&](LevelData& d) { return d.*field = text, true; });
+    return editSettings([&](LevelData& d) { d.*field = text; });
 }
 
 bool EditorDocument::SetSongFilename(const std::string& name) {
     if (name == data_.songFilename || (!name.empty() && !LevelData::IsSafeSongFilename(name))) return false;
-    return edit([&](LevelData& d) { return d.songFilename = name, true; });
+    return editSettings([&](LevelData& d) { d.songFilename = name; });
 }
 
 // ------------------------------------------------------------------ whole document, history
@@ -255,6 +313,7 @@ void EditorDocument::Reset(LevelData data, std::string path) {
     state_ = savedState_ = nextState_++;
     ++version_;
     ++chainVersion_;
+    pathChangedFrom_ = 0;
     untouched_ = path_.empty();
 }
 
@@ -262,10 +321,9 @@ bool EditorDocument::Undo() {
     if (undo_.empty()) return false;
     Step step = std::move(undo_.back());
     undo_.pop_back();
-    redo_.push_back(Step{std::move(data_), state_});
-    data_ = std::move(step.before);
-    state_ = step.state;
-    changed(true);
+    play(step, false);
+    state_ = step.stateBefore;
+    redo_.push_back(std::move(step));
     return true;
 }
 
@@ -273,10 +331,9 @@ bool EditorDocument::Redo() {
     if (redo_.empty()) return false;
     Step step = std::move(redo_.back());
     redo_.pop_back();
-    undo_.push_back(Step{std::move(data_), state_});
-    data_ = std::move(step.before);
-    state_ = step.state;
-    changed(true);
+    play(step, true);
+    state_ = step.stateAfter;
+    undo_.push_back(std::move(step));
     return true;
 }
 

@@ -7,16 +7,21 @@
 // creates each one, and every edit works through it, so edits and events stay on
 // their floors whatever modifiers the path holds.
 //
-// History. Every user action is one step (a run of floors deleted at once too): the
-// state before it is kept, undo swaps it back, redo forward again; there is no limit
-// but memory. A new edit after an undo drops the steps that were undone.
+// History. Every user action is one step (a run of floors deleted at once too). A step
+// keeps what the action changed, not the document: the piece of path replaced and its
+// replacement, the events taken out (with their places) and added, the floors the later
+// events moved by, one event's value, or the settings. Undo plays it backwards, redo
+// forwards; there is no limit but memory, and a step on a big level costs what it
+// changed. A new edit after an undo drops the steps that were undone.
 //
 // Nothing here touches a scene: the editor scene rebuilds the floor chain when
-// version() changes, so the model is tested and measured on its own.
+// chainVersion() changes, from the first floor whose path changed (pathChangedFrom()),
+// so the model is tested and measured on its own.
 #pragma once
 
 #include "level/LevelData.h"
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -119,6 +124,12 @@ public:
     uint64_t version() const { return version_; }
     /// Changes only when the floors can have changed (path or events), not for a title.
     uint64_t chainVersion() const { return chainVersion_; }
+    /// Since the last ChainBuilt(): the first floor whose path characters changed (0:
+    /// the whole document was replaced; kNoPathChange: only events or settings did).
+    static constexpr int kNoPathChange = INT32_MAX;
+    int pathChangedFrom() const { return pathChangedFrom_; }
+    /// The floors were brought in step with the document as it is now.
+    void ChainBuilt() { pathChangedFrom_ = kNoPathChange; }
     /// The document differs from what was last saved or opened.
     bool dirty() const { return state_ != savedState_; }
     /// The document as it is now counts as saved.
@@ -139,18 +150,47 @@ public:
     static std::string BackupPathOf(const std::string& path) { return path + ".bak"; }
 
 private:
-    struct Step {
-        LevelData before;
-        uint64_t state = 0;
+    /// The level's settings (everything but the path and the events).
+    struct Settings {
+        std::string songFilename, artist, song, author;
+        float bpm = 0, pitch = 0;
+        int32_t volume = 0, offset = 0;
     };
-    /// Runs `change` on the data as one step; keeps it only when `change` returns true.
-    bool edit(const std::function<bool(LevelData&)>& change);
+    /// One step: what an action changed, enough to play it either way. Forwards: the
+    /// events in `removed` go (indices in the list before, ascending), events on floors
+    /// ≥ shiftFrom move by shiftBy, `added` are appended, the path's `pathOld` at
+    /// `pathAt` becomes `pathNew`, event `valueIndex`'s `valueName` becomes `valueNew`,
+    /// and the settings become `settingsNew`.
+    struct Step {
+        uint64_t stateBefore = 0, stateAfter = 0;
+        size_t pathAt = 0;
+        std::string pathOld, pathNew;
+        std::vector<std::pair<size_t, LevelEvent>> removed;
+        std::vector<LevelEvent> added;
+        int32_t shiftFrom = 0, shiftBy = 0;
+        size_t valueIndex = SIZE_MAX;
+        std::string valueName;
+        PropertyValue valueOld, valueNew;
+        std::optional<Settings> settingsOld, settingsNew;
+        bool touchesChain() const { return pathOld != pathNew || !removed.empty() || !added.empty() || shiftBy || valueIndex != SIZE_MAX; }
+    };
+    static Settings settingsOf(const LevelData& d);
+    static void setSettings(LevelData& d, const Settings& s);
+    /// Plays `step` forwards or backwards on the document.
+    void play(const Step& step, bool forwards);
+    /// Plays `step` forwards as a new step of the history.
+    bool commit(Step step);
+    /// A step of the settings: `change` alters them; kept when they differ.
+    bool editSettings(const std::function<void(LevelData&)>& change);
     void changed(bool chain);
     const std::vector<size_t>& floorStarts() const;
+    /// The floor whose characters include index `at` of the path (floor 0 before any).
+    int floorAtChar(size_t at) const;
 
     LevelData data_;
     std::string path_;
     std::vector<Step> undo_, redo_;
+    int pathChangedFrom_ = 0;
     uint64_t version_ = 1, chainVersion_ = 1;
     uint64_t state_ = 1, savedState_ = 1, nextState_ = 2;
     bool untouched_ = true;

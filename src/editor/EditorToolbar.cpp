@@ -114,8 +114,8 @@ void scnEditor::drawToolbar() {
                             ImVec2(c.x + std::cos(a) * r * 0.55f, c.y + std::sin(a) * r * 0.55f), ink, 4);
             }
             dl->AddCircle(c, r * 0.32f, ink, 16, 3);
-        }, settingsTab_ != SettingsTab::None))
-        ShowSettings(settingsTab_ == SettingsTab::None ? SettingsTab::Song : settingsTab_);
+        }))
+        OpenMenu();
     ImGui::SameLine();
     if (toolButton("##exit", KrString::Get("editor.toolbar.exit"), [](ImDrawList* dl, ImVec2 c, float r, ImU32 ink) {
             dl->AddRect(ImVec2(c.x - r * 0.45f, c.y - r * 0.45f), ImVec2(c.x + r * 0.1f, c.y + r * 0.45f), ink, 2, 0, 2);

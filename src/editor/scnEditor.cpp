@@ -72,6 +72,9 @@ void scnEditor::start() {
     nextAutosave_ = engine::Time::unscaledTime + backupInterval;
     if (engine::Host* host = engine::Host::current())
         host->onCloseRequested = [this] { return OnCloseRequested(); };
+    // The menu's Quit and C leave through the editor, which asks about unsaved changes.
+    levelEditor.quit = [this] { AskBeforeLosing([this] { leaveNow(); }); };
+    levelEditor.calibrate = [this] { AskBeforeLosing([this] { calibrateNow(); }); };
     publishPresence();
 }
 
@@ -108,17 +111,21 @@ void scnEditor::update() {
         c->paused = true;
         engine::Time::timeScale = 0;
     }
-    if (in && ui_) {
+    // The panels draw only in a frame that has input (a bare scene in a benchmark has none).
+    const bool drawing = in && ui_;
+    if (drawing) {
         SDL_Point size = host ? host->windowSize() : SDL_Point{1280, 720};
         ui_->beginFrame(*in, {float(size.x), float(size.y)}, host ? host->pixelScale() : 1.f, dt);
     }
     // The click or key that closed a file dialog is not read again.
-    if (question_) {
+    if (KrInput::pauseMenuShowing && !question_) {
+        // The menu reads its own keys and pointer; the editor's shortcuts wait.
+    } else if (question_) {
         // A question takes every key and click until it is answered.
-        if (ui_) drawQuestion();
+        if (drawing) drawQuestion();
         if (in) in->captureByInterface(true, true);
     } else if (!engine::FileDialogs::answeredThisFrame() && !engine::FileDialogs::isOpen()) {
-        if (ui_) drawPanels();
+        if (drawing) drawPanels();
         if (in) {
             handleKeys();
             handlePointer();
@@ -139,7 +146,7 @@ void scnEditor::update() {
                          host->headless();
     notices_.Advance(dt, focused);
     autosaveIfDue();
-    if (ui_) ui_->endFrame();
+    if (drawing) ui_->endFrame();
     publishPresence();
 }
 
@@ -247,17 +254,29 @@ void scnEditor::handlePointer() {
         cam->orthographicSize = std::clamp(cam->orthographicSize - wheel * scrollSpeed, minCameraSize, maxCameraSize);
 }
 
-void scnEditor::RemakePath() {
+void scnEditor::RemakePath(bool whole) {
     scrLevelMaker* maker = lm();
+    // Floors kept from the old chain show no selection of it.
+    if (scrFloor* f = floorAt(lastSelected_)) f->SetTileColor(engine::Color::white());
+    for (int k = std::max(0, tintedFirst_); k <= tintedLast_; ++k)
+        if (scrFloor* f = floorAt(k)) f->SetTileColor(engine::Color::white());
     builtChain_ = doc_.chainVersion();
+    const int from = whole ? 0 : doc_.pathChangedFrom();
+    doc_.ChainBuilt();
     if (!maker) return;
-    maker->leveldata = doc_.data().pathData;
-    maker->MakeLevel();
-    // Every chain gets its pick shapes: clicks select floors, a playtest finds floor 0.
-    for (scrFloor* f : maker->listFloors) {
-        auto& col = f->gameObject().addComponent<engine::CircleCollider2D>();
-        col.layer = "Floor";
-        col.radius = 0.45f;
+    if (from != EditorDocument::kNoPathChange) {
+        maker->leveldata = doc_.data().pathData;
+        if (from == 0 || maker->listFloors.empty()) maker->MakeLevel();
+        else maker->RemakeFrom(size_t(from));
+        // Every floor laid gets its pick shape: clicks select floors, a playtest finds floor 0.
+        const size_t first = maker->firstRelaid() ? maker->firstRelaid() - 1 : 0;
+        for (size_t k = first; k < maker->listFloors.size(); ++k) {
+            engine::GameObject& o = maker->listFloors[k]->gameObject();
+            if (o.getComponent<engine::CircleCollider2D>()) continue;
+            auto& col = o.addComponent<engine::CircleCollider2D>();
+            col.layer = "Floor";
+            col.radius = 0.45f;
+        }
     }
     events_.Invalidate();
     events_.Apply(doc_.data(), *maker);

@@ -115,8 +115,10 @@ public:
 
     /// The chain was rebuilt this many times (an idle frame rebuilds nothing).
     uint64_t rebuilds() const { return rebuilds_; }
-    /// Rebuilds the floor chain from the document now.
-    void RemakePath();
+    /// Brings the floor chain in step with the document now: from the first floor whose
+    /// path changed (only the events' effects when the path is the same), or, `whole`,
+    /// a new chain of fresh floors.
+    void RemakePath(bool whole = false);
 
     bool playMode() const;
     /// Starts a playtest from the selected floor (floor 0 when none is selected).
@@ -130,6 +132,8 @@ public:
     void ShowSettings(SettingsTab tab);
     SettingsTab settingsTab() const { return settingsTab_; }
     Popup popup() const { return popup_; }
+    /// Opens the menu of settings, calibration and quitting over a still of the editor.
+    void OpenMenu();
     /// Leaves for the level select (a wipe from the right), asking first about
     /// unsaved changes.
     void ExitEditor();
@@ -173,6 +177,9 @@ private:
     void newLevelNow();
     void openDialogNow();
     void leaveNow();
+    /// To calibration, which comes back to the editor with the level reopened from its file.
+    void calibrateNow();
+
     void applyFloorEdit(const FloorEdit& edit);
     void saveTo(const std::string& path);
     void saveAsChecked(const std::string& path);

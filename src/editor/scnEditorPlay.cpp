@@ -7,6 +7,8 @@
 #include "base/GameConstants.h"
 #include "fx/PlayLook.h"
 #include "core/Pausing.h"
+#include "core/PlayContext.h"
+#include "input/KrInput.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "core/scrPlanet.h"
@@ -102,7 +104,7 @@ void scnEditor::StopPlaytest() {
     if (scrUIController* ui = scrUIController::instance()) ui->FadeFromBlack(0);
     GCS::checkpointNum = 0;
     // Fresh floors: no glow of the run is left on them.
-    RemakePath();
+    RemakePath(true);
     SelectFloor(playFrom_);
 }
 
@@ -135,6 +137,21 @@ void scnEditor::ReloadSong() {
         notices_.Show(KrString::Get("editor.notification.songFailed"), EditorNotifications::Kind::Failure);
         songKey_.clear();
     }
+}
+
+void scnEditor::OpenMenu() {
+    if (playMode() || transitionShowing() || KrInput::pauseMenuShowing) return;
+    showFilePanel_ = false;
+    if (PauseView* view = PlayContext::Of(scene()).pauseView) view->ShowPaused(scene(), false);
+}
+
+void scnEditor::calibrateNow() {
+    // Calibration comes back here, to the level as its file holds it (a level never
+    // saved: a new one).
+    fileToOpen = doc_.path();
+    GCS::sceneAfterCalibration = std::string(GCNS::sceneEditor);
+    engine::Time::timeScale = 1;
+    if (scrController* c = controller()) c->GoToCalibration();
 }
 
 void scnEditor::ExitEditor() {

@@ -180,8 +180,13 @@ void FloorPathView::BindFloors(const std::vector<scrFloor*>& floors) {
 void FloorPathView::Bind() {
     scrLevelMaker* lm = scrLevelMaker::instance(scene());
     if (!lm || lm->chainVersion() == seenVersion_) return;
+    // One change since the last look: only the floors it laid again can lack a view.
+    const bool oneChange = seenVersion_ + 1 == lm->chainVersion();
     seenVersion_ = lm->chainVersion();
-    BindFloors(lm->listFloors);
+    const size_t first = oneChange && lm->firstRelaid() > 0 ? lm->firstRelaid() - 1 : 0;
+    if (first == 0) return BindFloors(lm->listFloors);
+    BindFloors(std::vector<scrFloor*>(lm->listFloors.begin() + std::ptrdiff_t(std::min(first, lm->listFloors.size())),
+                                      lm->listFloors.end()));
 }
 
 // --- Picking

@@ -52,6 +52,31 @@ void scrFloor::activate() {
     UpdateIconSprite();
 }
 
+void scrFloor::ResetPath() {
+    direction = u'S';
+    tilecode.clear();
+    entryangle = exitangle = angleLength = 0;
+    entryTime = entryTimePitchAdj = 0;
+    nextfloor = nullptr;
+    speed = 1;
+    isCCW = changeDir = false;
+    isportal = false;
+    levelnumber = 999;
+    arguments.clear();
+    ischeckpoint = false;
+    rotatecamera = 0;
+    isspecial = false;
+    sfxnum = -1;
+    isLandable = true;
+    floorIcon = FloorIcon::None;
+    iconsprite.sprite.clear();
+    iconsprite.rotation = 0;
+    hasLit = false;
+    iconOrientEnabled = true;
+    // A portal's look goes with the portal.
+    if (!sprStartingSprite.empty()) floorsprite.sprite = sprStartingSprite;
+}
+
 std::string scrFloor::PickShapeFor(double entry, double exit) {
     auto degrees = [](double radians) {
         // Nearest integer, halves to even (the default rounding mode).

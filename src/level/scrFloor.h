@@ -83,6 +83,9 @@ public:
     /// Activation: glows, start sprite, portal look, icon, and the pick shape in the editor.
     /// The frame loop runs it before the first frame; headless callers may run it directly.
     void activate();
+    /// Back to what a new floor knows of its path, timing, landing and icon, with the
+    /// look it started with: the level maker lays a floor object again in a new place.
+    void ResetPath();
     /// Makes the floor a portal to `level` when the player may use it.
     void SetToPortal(int level);
     /// The planet landed here with this judgment.

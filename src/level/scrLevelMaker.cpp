@@ -118,25 +118,60 @@ void scrLevelMaker::MakeLevel() {
     engine::GameObject* found = s.find(kContainerName);
     engine::GameObject& container = found ? *found : s.createObject(kContainerName);
     ++chainVersion_;
+    firstRelaid_ = 0;
     layPath(container);
     dressFloors();
 }
 
-void scrLevelMaker::layPath(engine::GameObject& container) {
+void scrLevelMaker::RemakeFrom(size_t firstChanged) {
+    engine::GameObject* container = listFloors.empty() ? nullptr : listFloors[0]->gameObject().parent();
+    if (!container || container->destroyed()) return MakeLevel();
+    // The old and the new last floor always go again (the end points straight on and
+    // may be a portal); the floor before the first change is dressed again (its exit moves).
+    size_t floors = 1;
+    for (size_t i = 0; i < leveldata.size(); ++i)
+        if (i == 0 || IsDirectionChar(static_cast<unsigned char>(leveldata[i]))) ++floors;
+    const size_t last = std::min(listFloors.size(), floors) - 1;
+    const size_t from = std::clamp<size_t>(firstChanged, 1, std::max<size_t>(last, 1));
+    ++chainVersion_;
+    firstRelaid_ = from;
+    const size_t started = listFloors.size();
+    layPath(*container, from);
+    dressFloors(from - 1);
+    // Floors that had started take their look from their new place now; new ones do
+    // when they start.
+    for (size_t k = from - 1; k < std::min(started, listFloors.size()); ++k) listFloors[k]->activate();
+}
+
+void scrLevelMaker::layPath(engine::GameObject& container, size_t from) {
     const LevelHost& host = LevelHost::current();
     const float step = host.isbigtiles ? GCNS::LongTileRadius : 1.f;
     const float threeHalfPi = 3.f * scrMisc::PI / 2.f;
+    const std::string& path = leveldata;
 
-    scrFloor* previous = &spawnFloor(container, {0, 0}, nullptr);
-    previous->hasLit = true;
-    previous->entryangle = threeHalfPi;
-    listFloors.push_back(previous);
-
+    scrFloor* previous = nullptr;
     engine::Vec2 p{0, 0};
     int32_t nextId = 1;
     bool ccw = false;
-    const std::string& path = leveldata;
     size_t i = 0;
+    if (from == 0) {
+        previous = &spawnFloor(container, {0, 0}, nullptr);
+        previous->hasLit = true;
+        previous->entryangle = threeHalfPi;
+        listFloors.push_back(previous);
+    } else {
+        // Go on from the kept floor before `from`: its place, and the direction of
+        // rotation the path's twirls leave after it.
+        previous = listFloors[from - 1];
+        p = previous->gameObject().position();
+        nextId = int32_t(from);
+        for (size_t made = 0; i < path.size(); ++i) {
+            const bool makes = i == 0 || IsDirectionChar(static_cast<unsigned char>(path[i]));
+            if (makes && ++made == from) break;
+            if (!makes && path[i] == '/') ccw = !ccw;
+        }
+    }
+    const size_t reusable = listFloors.size();
     while (i < path.size()) {
         const char16_t c = static_cast<unsigned char>(path[i]);
         const char* name = nullptr;
@@ -144,9 +179,21 @@ void scrLevelMaker::layPath(engine::GameObject& container) {
 
         p += engine::Vec2{std::sin(b), std::cos(b)} * step;
         previous->exitangle = b;
-        scrFloor& f = spawnFloor(container, p, name);
+        scrFloor* laid = nullptr;
+        if (size_t(nextId) < reusable) {
+            // A floor object already there takes the new floor's place, as if new.
+            laid = listFloors[size_t(nextId)];
+            laid->ResetPath();
+            engine::GameObject& o = laid->gameObject();
+            if (name) o.name = name;
+            o.localRotation = 0;
+            o.setPosition(p);
+        } else {
+            laid = &spawnFloor(container, p, name);
+            listFloors.push_back(laid);
+        }
+        scrFloor& f = *laid;
         previous->nextfloor = &f;
-        listFloors.push_back(&f);
         f.direction = c;
         f.seqID = nextId;
         f.entryangle = reduce(b + scrMisc::PI);
@@ -157,7 +204,12 @@ void scrLevelMaker::layPath(engine::GameObject& container) {
         ++nextId;
         previous = &f;
     }
+    // Floors past the new end go.
+    engine::Scene& s = scene();
+    for (size_t k = size_t(nextId); k < listFloors.size(); ++k) s.destroy(listFloors[k]->gameObject());
+    if (size_t(nextId) < listFloors.size()) listFloors.resize(size_t(nextId));
     // The last floor points straight on.
+    previous->nextfloor = nullptr;
     previous->exitangle = double(float(previous->entryangle) + scrMisc::PI);
 }
 
@@ -208,12 +260,20 @@ void scrLevelMaker::applyModifier(scrFloor& f, size_t i, bool& ccw) {
 }
 
 // Sprites, tile colour and drawing order of the floors laid.
-void scrLevelMaker::dressFloors() {
+void scrLevelMaker::dressFloors(size_t from) {
     scrLevelMaker2& set = fetchLm2();
     const size_t n = listFloors.size();
     int previousIndex = 0;
     for (size_t k = 0; k < n; ++k) {
         scrFloor& f = *listFloors[k];
+        if (k < from) {
+            // Kept as laid; only the drawing order follows the new count.
+            const int order = int(n - k);
+            f.floorsprite.sortingOrder = order + 100;
+            f.iconsprite.sortingOrder = order + 101;
+            f.topglow.sortingOrder = order + 102;
+            continue;
+        }
         int index = 0;
         if (set.arrBend.size() >= 2) {
             do index = scrMisc::GetRandInt(int(set.arrBend.size()) - 1);

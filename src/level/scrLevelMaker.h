@@ -53,6 +53,14 @@ public:
 
     /// Builds the chain from `leveldata`, replacing any chain that exists.
     void MakeLevel();
+    /// Brings the chain in step with `leveldata` after an edit whose first changed floor
+    /// is `firstChanged` (the floor of the first path character that changed): floors
+    /// before it keep their objects untouched, the rest are laid again into the floor
+    /// objects already there, and only the difference in count is made or destroyed. So
+    /// an edit costs the floors it moves, not the whole chain. Without a chain, MakeLevel.
+    void RemakeFrom(size_t firstChanged);
+    /// The first floor the last MakeLevel or RemakeFrom laid (0: all of them).
+    size_t firstRelaid() const { return firstRelaid_; }
     /// Fills angleLength of floors 0 … n − 2.
     void CalculateFloorAngleLengths();
     /// Fills entryTime and entryTimePitchAdj with the conductor's tempo and the song's pitch.
@@ -78,10 +86,12 @@ private:
     scrLevelMaker2& fetchLm2();
     scrFloor& spawnFloor(engine::GameObject& container, engine::Vec2 position, const char* name);
     void removeChain();
-    /// Floors from `leveldata`: positions, angles, speeds, icons, twirls and portals.
-    void layPath(engine::GameObject& container);
+    /// Floors from `leveldata`: positions, angles, speeds, icons, twirls and portals;
+    /// from floor `from` on (≥ 1) into the floors already listed, or all of them (0).
+    void layPath(engine::GameObject& container, size_t from = 0);
     void applyModifier(scrFloor& f, size_t i, bool& ccw);
-    void dressFloors();
+    void dressFloors(size_t from = 0);
 
     uint64_t chainVersion_ = 0;
+    size_t firstRelaid_ = 0;
 };

@@ -199,18 +199,27 @@ void Engine::rebuildUpdateList() {
     }
     if (versions == listVersions_) return;
     listVersions_ = std::move(versions);
-    updateList_.clear();
+    // Sorted by (order, creation) on keys read once: a big scene (a level of ten thousand
+    // floors and their views) changes structure with every edit in the editor.
+    struct Key {
+        int order;
+        uint64_t sequence;
+        Component* component;
+    };
+    std::vector<Key> keys;
+    keys.reserve(updateList_.size() + 64);
     auto collect = [&](Scene& s) {
         for (auto& o : s.objects())
-            for (auto& c : o->components()) updateList_.push_back(c.get());
+            for (auto& c : o->components()) keys.push_back({c->updateOrder(), c->sequence_, c.get()});
     };
     collect(*persistent_);
     for (auto& s : scenes_) collect(*s);
-    std::stable_sort(updateList_.begin(), updateList_.end(), [](Component* a, Component* b) {
-        int oa = a->updateOrder(), ob = b->updateOrder();
-        if (oa != ob) return oa < ob;
-        return a->sequence_ < b->sequence_;
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
     });
+    updateList_.clear();
+    updateList_.reserve(keys.size());
+    for (const Key& k : keys) updateList_.push_back(k.component);
 }
 
 namespace {

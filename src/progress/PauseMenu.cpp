@@ -243,6 +243,12 @@ void PauseMenu::ToggleSettingsMenu() {
 }
 
 void PauseMenu::SettingsMenu_BackButton() {
+    if (isLevelEditor()) {
+        // The editor's menu closes back to editing.
+        Hide();
+        playMenuSound();
+        return;
+    }
     if (isOnSettingsMenu) {
         ToggleSettingsMenu();
         playMenuSound();
@@ -355,7 +361,10 @@ void PauseMenu::Select(int index) {
 void PauseMenu::act(PauseButton::Action action) {
     using A = PauseButton::Action;
     scrController* c = controller();
-    if (action == A::Previous || action == A::Next || action == A::Quit || action == A::Editor) {
+    if (isLevelEditor() && (action == A::Quit || action == A::Calibration)) {
+        // The editor asks about unsaved changes first and leaves itself; it stays paused meanwhile.
+        Hide();
+    } else if (action == A::Previous || action == A::Next || action == A::Quit || action == A::Editor) {
         // The scene that follows runs at full speed with its sound, whatever it is.
         Hide();
         Pausing::Set(false);
@@ -379,7 +388,10 @@ void PauseMenu::act(PauseButton::Action action) {
         Unpause();
         scene().sendMessage(kWorldMapTag, kOpenLevelListMessage);
     } else if (action == A::Quit) {
-        if (isStoryLevel() && c) c->QuitToMainMenu();
+        if (isLevelEditor()) {
+            // Out of the editor to the level select, once the unsaved changes are answered for.
+            if (levelEditor.quit) levelEditor.quit();
+        } else if (isStoryLevel() && c) c->QuitToMainMenu();
         else engine::device::quit(0);
     } else {
         enabled = true;  // nothing to do: the menu stays usable
@@ -388,7 +400,9 @@ void PauseMenu::act(PauseButton::Action action) {
 
 void PauseMenu::Unpause() {
     scrController* c = controller();
-    if (!c) {
+    if (!c || isLevelEditor()) {
+        // Editing is the paused state: the menu closes and the editor goes on, with its
+        // document (a new visual quality shows from the next scene).
         Hide();
         return;
     }
@@ -404,6 +418,10 @@ void PauseMenu::Unpause() {
 
 void PauseMenu::GoToCalibrationScreen() {
     Hide();
+    if (isLevelEditor()) {
+        if (levelEditor.calibrate) levelEditor.calibrate();
+        return;
+    }
     if (scrController* c = controller()) c->GoToCalibration();
     else leaveSceneTo(std::string(GCNS::sceneCalibration));
 }

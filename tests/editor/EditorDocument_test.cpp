@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -232,4 +233,57 @@ TEST(EditorDocument, SavingKeepsTheReplacedFileAsABackupAndAFailedWriteChangesNo
     EXPECT_EQ(doc.path(), path);
     EXPECT_FALSE(fs::exists(dir / "b.vorlo"));
     fs::remove_all(dir);
+}
+
+// A step keeps only what its action changed; played back and forth it gives exactly
+// the documents before and after, in any order of undos and redos, and tells the
+// chain the first floor whose path changed.
+TEST(EditorDocument, EveryEditUndoesAndRedoesToTheSameDocumentFromItsRecordedChange) {
+    using Edit = std::function<bool(EditorDocument&)>;
+    struct Case {
+        const char* name;
+        Edit edit;
+        int firstFloor;  // the first floor whose path changed; kNoPathChange: none
+    } cases[] = {
+        {"a floor in the middle", [](EditorDocument& d) { return d.CreateFloor(3, 'U', backOf('R')).changed; }, 4},
+        {"a floor at the end", [](EditorDocument& d) { return d.CreateFloor(9, 'D', backOf('X')).changed; }, 9},
+        {"a floor with modifiers deleted", [](EditorDocument& d) { return d.DeleteFloor(5).changed; }, 5},
+        {"a run deleted", [](EditorDocument& d) { return d.DeleteFloors(2, 6).changed; }, 2},
+        {"all after", [](EditorDocument& d) { return d.DeleteSubsequentFloors(4).changed; }, 5},
+        {"all before", [](EditorDocument& d) { return d.DeletePrecedingFloors(7).changed; }, 1},
+        {"a run pasted", [](EditorDocument& d) { return d.PasteFloors(2, d.CopyFloors(4, 7)).changed; }, 3},
+        {"an event added", [](EditorDocument& d) { return d.AddEvent(2, LevelEventType::SetSpeed); }, EditorDocument::kNoPathChange},
+        {"events removed", [](EditorDocument& d) { return d.RemoveEvents(5, LevelEventType::Twirl); }, EditorDocument::kNoPathChange},
+        {"a value", [](EditorDocument& d) { return d.SetEventValue(2, "beatsPerMinute", 240.f); }, EditorDocument::kNoPathChange},
+        {"the tempo", [](EditorDocument& d) { return d.SetBpm(97.5f); }, EditorDocument::kNoPathChange},
+        {"the artist", [](EditorDocument& d) { return d.SetText(&LevelData::artist, "Ünïcode 名前"); }, EditorDocument::kNoPathChange},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Floor 5 ('E' with a twirl and a speed modifier) carries modifiers; events sit
+        // before, on and after the edits.
+        EditorDocument doc = docWith("RRRRE/XRRRR",
+                                     {{5, LevelEventType::Twirl}, {3, LevelEventType::Twirl}, {9, LevelEventType::SetSpeed},
+                                      {5, LevelEventType::SetSpeed}, {2, LevelEventType::Twirl}});
+        doc.ChainBuilt();
+        const std::string before = doc.data().Encode();
+        ASSERT_TRUE(c.edit(doc));
+        EXPECT_EQ(doc.pathChangedFrom(), c.firstFloor);
+        const std::string after = doc.data().Encode();
+        EXPECT_NE(after, before);
+        for (int round = 0; round < 2; ++round) {
+            doc.ChainBuilt();
+            ASSERT_TRUE(doc.Undo());
+            EXPECT_EQ(doc.data().Encode(), before);
+            // Undoing an insertion at the end reports the floor that goes, one past it.
+            if (c.firstFloor != EditorDocument::kNoPathChange) {
+                EXPECT_LE(doc.pathChangedFrom(), c.firstFloor + 1);
+            } else {
+                EXPECT_EQ(doc.pathChangedFrom(), EditorDocument::kNoPathChange);
+            }
+            EXPECT_FALSE(doc.dirty());
+            ASSERT_TRUE(doc.Redo());
+            EXPECT_EQ(doc.data().Encode(), after);
+        }
+    }
 }

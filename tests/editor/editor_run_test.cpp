@@ -203,3 +203,51 @@ TEST_F(EditorRunTest, TheLevelSelectOpensTheEditorWithE) {
     ASSERT_TRUE(fs::exists(dir / "new.vorlo"));
     EXPECT_EQ(readLevel(dir / "new.vorlo").pathData, Vorlo::LevelData{}.pathData);
 }
+
+// The menu over the editor (its toolbar's settings button) closes back to editing with
+// Escape, Continue and the settings list's Escape, keeps the document when the visual
+// quality changes, and leaves only through the question about unsaved changes: Quit
+// for the level select, C for calibration, which comes back to the level as its file
+// holds it.
+TEST_F(EditorRunTest, TheEditorsMenuClosesBackToEditingAndLeavesOnlyThroughTheQuestion) {
+    writeFile(dir / "level.vorlo", kEightFloors);
+    const std::string menu = " click 754 33\n";  // the toolbar's settings button
+    {
+        SCOPED_TRACE("closing");
+        const std::string script = "5 key Ctrl+Right\n6 key W\n"
+                                   "8" + menu + "12 key Escape\n14 key W\n"          // Escape closes it
+                                   "16" + menu + "18 key D\n20 key Return\n32 key W\n"  // D is not the editor's; Continue
+                                   "34" + menu + "38 key Right\n39 key Return\n"       // the settings list
+                                   "50 key Down\n51 key Down\n52 key Down\n53 key Down\n54 key Right\n"  // visual quality
+                                   "60 key Escape\n64 key W\n66 key Ctrl+Shift+S\n";
+        ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {"closed.vorlo"}, 70), 0);
+        EXPECT_EQ(readLevel(dir / "closed.vorlo").pathData, "RRRRRRRRUUUU") << "every edit made around the menu is kept";
+        EXPECT_NE(readFile(dir / "data" / "vorlo" / "prefs.txt").find("visualQuality\t10"), std::string::npos)
+            << "the quality did change, and the scene was not reloaded for it";
+    }
+    {
+        SCOPED_TRACE("Quit");
+        const int asked = Vorlo::scnEditor::unsavedQuestions;
+        const std::string script = "5 key Ctrl+Right\n6 key W\n"
+                                   "8" + menu + "12 key Q\n30 key Escape\n32 key Ctrl+S\n"  // asked, cancelled: still here
+                                   "36 key W\n38" + menu + "42 key Q\n60 key N\n"        // asked, discarded: gone
+                                   "120 key Ctrl+Shift+S\n";
+        ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {"after.vorlo"}, 130, {{128, (dir / "select.png").string()}}), 0);
+        EXPECT_EQ(Vorlo::scnEditor::unsavedQuestions - asked, 2);
+        EXPECT_EQ(readLevel(dir / "level.vorlo").pathData, "RRRRRRRRU") << "the save after the cancelled question";
+        EXPECT_FALSE(fs::exists(dir / "after.vorlo")) << "the editor was left";
+        EXPECT_TRUE(fs::exists(dir / "select.png")) << "for the level select, not out of the game";
+    }
+    {
+        SCOPED_TRACE("calibration");
+        writeFile(dir / "level.vorlo", kEightFloors);
+        const std::string script = "5 key Ctrl+Right\n6 key W\n"
+                                   "8" + menu + "12 key C\n20 key N\n"  // asked, discarded
+                                   "100 key Escape\n"                   // calibration ends
+                                   "220 key Ctrl+Shift+S\n";
+        ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {"back.vorlo"}, 224), 0);
+        ASSERT_TRUE(fs::exists(dir / "back.vorlo")) << "back in the editor";
+        EXPECT_EQ(readLevel(dir / "back.vorlo").Encode(), readLevel(dir / "level.vorlo").Encode())
+            << "with the level reopened from its file";
+    }
+}

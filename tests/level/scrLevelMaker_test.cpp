@@ -285,3 +285,68 @@ TEST_F(LevelMaker, CopyPropertiesHandsTheSceneSettingsOn) {
     EXPECT_TRUE(h.isbigtiles);
     EXPECT_EQ(h.caption, "Level");
 }
+
+// A chain laid again in place after an edit is the chain a fresh build makes: every
+// floor's place, angles, rotation, speed, icon, portal and link, whatever the edit
+// (insertions, deletions, at the start, in the middle, at the end, past modifiers).
+TEST_F(LevelMaker, AChainLaidAgainFromTheFirstChangedFloorIsTheFreshChain) {
+    GCS::maxlevel = 10;  // portal digits need a world the player may reach
+    LevelHost::current().gameworld = true;  // the last floor is a portal
+    struct Edit {
+        const char* before;
+        const char* after;
+        size_t firstChanged;
+    } edits[] = {
+        {"RRRRRRRR", "RRRURRRRR", 4},     // a floor inserted in the middle
+        {"RRRURRRRR", "RRRRRRRR", 4},     // ... and taken out again
+        {"RRRR", "RRRRU", 5},             // grown at the end: the old end is a portal no more
+        {"RRRRU", "RRRR", 5},             // shortened: the new end becomes the portal
+        {"RRRR", "URRRR", 1},             // a floor before all the others
+        {"RU/RRX>RRD", "RU/RERX>RRD", 4},   // past a twirl, a speed and an icon
+        {"RU/RRX>RRD", "RU/RRRD", 4},       // a floor with its modifiers goes
+        {"RRQ/RR", "RRQRR", 3},            // a twirl taken off its floor
+        {"RRRRRRRR", "RR", 3},             // most of the path gone at once
+        {"RhRjRtRy", "RhRRjRtRy", 3},       // relative directions depend on the floor before
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(std::string(e.before) + " -> " + e.after);
+        engine::Scene freshScene("fresh");
+        scrLevelMaker& fresh = freshScene.createObject("LevelMaker").addComponent<scrLevelMaker>();
+        fresh.leveldata = e.after;
+        fresh.MakeLevel();
+
+        build(e.before);
+        std::vector<scrFloor*> old = maker->listFloors;
+        maker->leveldata = e.after;
+        maker->RemakeFrom(e.firstChanged);
+        scene.flushDestroyed();
+        const auto& got = maker->listFloors;
+        ASSERT_EQ(got.size(), fresh.listFloors.size());
+        for (size_t k = 0; k + 1 < std::min(e.firstChanged, old.size()); ++k)
+            EXPECT_EQ(got[k], old[k]) << "floor " << k << " before the change keeps its object";
+        for (size_t k = 0; k < got.size(); ++k) {
+            SCOPED_TRACE("floor " + std::to_string(k));
+            const scrFloor& a = *got[k];
+            const scrFloor& b = *fresh.listFloors[k];
+            EXPECT_EQ(a.seqID, b.seqID);
+            EXPECT_EQ(a.direction, b.direction);
+            EXPECT_NEAR(a.gameObject().position().x, b.gameObject().position().x, kEps);
+            EXPECT_NEAR(a.gameObject().position().y, b.gameObject().position().y, kEps);
+            EXPECT_NEAR(a.entryangle, b.entryangle, kEps);
+            EXPECT_NEAR(a.exitangle, b.exitangle, kEps);
+            EXPECT_EQ(a.isCCW, b.isCCW);
+            EXPECT_EQ(a.changeDir, b.changeDir);
+            EXPECT_EQ(a.speed, b.speed);
+            EXPECT_EQ(a.floorIcon, b.floorIcon);
+            EXPECT_EQ(a.iconsprite.sprite, b.iconsprite.sprite);
+            EXPECT_EQ(a.isportal, b.isportal);
+            EXPECT_EQ(a.levelnumber, b.levelnumber);
+            EXPECT_EQ(a.floorsprite.sortingOrder, b.floorsprite.sortingOrder);
+            EXPECT_EQ(a.gameObject().name, b.gameObject().name);
+            EXPECT_EQ(a.nextfloor == nullptr, b.nextfloor == nullptr);
+            if (k + 1 < got.size()) {
+                EXPECT_EQ(a.nextfloor, got[k + 1]);
+            }
+        }
+    }
+}
