@@ -3,6 +3,7 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/log.h"
 
+#include <algorithm>
 #include <cmath>
 
 void scrMetronome::Generator::begin(double rate, double firstTick, int accentStart) {
@@ -49,7 +50,21 @@ void scrMetronome::start() {
     if (!audio || audio->mode() == engine::AudioEngine::Mode::Closed) return;
     update();
     const double rate = audio->sampleRate();
-    generator_->begin(rate, audio->smoothedAudioTime() * rate, signatureHi);
+    const double now = audio->smoothedAudioTime() * rate;
+    double first = now;
+    int accent = signatureHi;
+    if (firstTickTime >= 0 && bpm > 0 && signatureLo > 0) {
+        first = firstTickTime * rate;
+        const double step = rate * 60.0 / bpm * 4.0 / signatureLo;
+        if (first < now) {
+            const double skipped = std::ceil((now - first) / step);
+            first += skipped * step;
+            const int hi = std::max(1, signatureHi);
+            const int inBar = int(std::fmod(skipped, double(hi)));
+            accent = inBar == 0 ? hi : inBar;
+        }
+    }
+    generator_->begin(rate, first, accent);
     generatorId_ = audio->addGenerator(generator_);
 }
 

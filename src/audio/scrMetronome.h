@@ -19,6 +19,10 @@ public:
     float gain = 0.5f;
     int signatureHi = 4;  ///< beats per bar
     int signatureLo = 4;  ///< note value of a beat
+    /// Audio-clock seconds of a beat the clicks fall in step with (its click begins a
+    /// bar); below 0: the clicks start now. A time already past starts the clicks on
+    /// the next beat of that grid, in its place in the bar.
+    double firstTickTime = -1;
 
     /// Starts the clicks from the present audio-clock time.
     void start() override;

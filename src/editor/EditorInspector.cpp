@@ -324,6 +324,7 @@ void scnEditor::drawEventBar() {
         if (hover) ImGui::SetTooltip("%s (%zu)", name.c_str(), d + 1);
         if (d + 1 < kinds.size()) ImGui::SameLine();
     }
+    eventBarRight_ = ImGui::GetWindowPos().x + ImGui::GetWindowSize().x;
     ImGui::End();
     ImGui::PopStyleVar();
 }

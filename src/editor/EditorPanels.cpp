@@ -1,7 +1,9 @@
 // The editor's panels, drawn with ImGui each frame over the play area.
 #include "editor/scnEditor.h"
 
+#include "base/KrConstants.h"
 #include "editor/ImGuiLayer.h"
+#include "editor/PropertyText.h"
 #include "fx/scrCamera.h"
 #include "input/KrInput.h"
 #include "level/scrFloor.h"
@@ -14,6 +16,9 @@
 
 #include <imgui.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace Vorlo {
@@ -52,11 +57,33 @@ void scnEditor::drawPanels() {
         drawSettingsPanel(dt);
         drawDirectionButtons();
         drawEventBar();
+        drawWaveform();
     }
     drawInspector(dt);
     drawPopup();
     drawHelp();
     drawNotifications();
+    drawDebugLabel();
+}
+
+void scnEditor::drawDebugLabel() {
+    if (!KrC::debug() || selected_ < 0) return;
+    // The selected floor's events: each kind, then its values with their types.
+    std::string text;
+    for (const LevelEvent& e : doc_.data().levelEvents) {
+        if (e.floor != selected_) continue;
+        text += std::string(LevelEventTypeName(e.eventType)) + "\n";
+        for (const auto& [name, value] : e.data) {
+            static constexpr const char* kTypes[] = {"None", "Boolean", "Int32", "Single", "String", "Enum"};
+            text += fmt::format("\t{}: [{}] {}\n", name, kTypes[value.index()], PropertyValueText(value));
+        }
+        text += "\n";
+    }
+    if (text.empty()) return;
+    // The font has no tab stop: a tab shows as four spaces.
+    for (size_t at = text.find('\t'); at != std::string::npos; at = text.find('\t', at)) text.replace(at, 1, "    ");
+    ui_->want(text);
+    ImGui::GetForegroundDrawList()->AddText(ImVec2(12, filePanelBottom_ + 6), IM_COL32(255, 255, 255, 230), text.c_str());
 }
 
 void scnEditor::drawFilePanel() {
@@ -67,7 +94,14 @@ void scnEditor::drawFilePanel() {
     const bool pressed = ImGui::InvisibleButton("##fileToggle", ImVec2(44, 28));
     const bool hover = ImGui::IsItemHovered();
     if (pressed) showFilePanel_ = !showFilePanel_;
-    const float alpha = showFilePanel_ || hover ? 1.f : 0.6f;
+    const double now = engine::Time::unscaledTime;
+    if (!showFilePanel_ && hover != hoveringFileActions_) {
+        hoveringFileActions_ = hover;
+        fileFadeStart_ = now;
+    }
+    // Coming on: from half to whole in a quarter second; leaving: back to half.
+    const float t = float(std::clamp((now - fileFadeStart_) / 0.25, 0.0, 1.0));
+    const float alpha = showFilePanel_ ? 1.f : hoveringFileActions_ ? 0.5f + 0.5f * t : 1.f - 0.5f * t;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text, alpha);
     dl->AddRect(ImVec2(p.x + 3, p.y + 3), ImVec2(p.x + 19, p.y + 25), ink, 2, 0, 2);
@@ -92,6 +126,8 @@ void scnEditor::drawFilePanel() {
         if (fileButton(KrString::Get("editor.open"), KrInput::KeyComboToString(true, false, SDLK_o), width)) OpenLevel();
         if (fileButton(KrString::Get("editor.save"), KrInput::KeyComboToString(true, false, SDLK_s), width)) SaveLevel();
         if (fileButton(KrString::Get("editor.saveAs"), KrInput::KeyComboToString(true, true, SDLK_s), width)) SaveLevelAs();
+        ImGui::Separator();
+        if (ImGui::Button(KrString::Get("editor.file.exportPack").c_str(), ImVec2(width, 0))) ExportPack();
     }
     filePanelBottom_ = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
     ImGui::End();

@@ -167,6 +167,7 @@ void scnEditor::drawHelp() {
 
 void scnEditor::drawTapTempo() {
     ImGui::Separator();
+    ImGui::Checkbox(KrString::Get("editor.metronome").c_str(), &metronome);
     const bool armed = tapping_;
     ImGui::PushStyleColor(ImGuiCol_Button, armed ? ImVec4(0.42f, 0.35f, 0.16f, 1) : ImGui::GetStyle().Colors[ImGuiCol_Button]);
     if (ImGui::Button(KrString::Get("editor.tapTempo").c_str())) {

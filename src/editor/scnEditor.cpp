@@ -136,12 +136,20 @@ void scnEditor::update() {
         in->captureByInterface(true, true);
     }
     if (doc_.chainVersion() != builtChain_) RemakePath();
+    // The song follows the document (opened, replaced, a new file chosen): the waveform
+    // shows it while editing.
+    if (doc_.version() != songCheckedAt_ && !playMode()) {
+        songCheckedAt_ = doc_.version();
+        publishPresence();  // the song lies beside the level's file
+        ReloadSong();
+    }
     if (selected_ != lastSelected_) {
         if (scrFloor* old = floorAt(lastSelected_)) old->SetTileColor(engine::Color::white());
         lastSelected_ = selected_;
         pulseStart_ = engine::Time::unscaledTime;
     }
     updateSelectionLook();
+    updateMetronome();
     const bool focused = !host || !host->window() || (SDL_GetWindowFlags(host->window()) & SDL_WINDOW_INPUT_FOCUS) ||
                          host->headless();
     notices_.Advance(dt, focused);

@@ -27,10 +27,21 @@
 
 class scrFloor;
 class scrCamera;
+namespace engine {
+class AudioClip;
+}
 
 namespace Vorlo {
 
 class ImGuiLayer;
+
+/// The song's waveform at a fixed resolution: the lowest and highest sample of each
+/// bin (channels mixed down), made once per song.
+struct WaveformPeaks {
+    static constexpr double kBinsPerSecond = 200;
+    std::vector<float> lows, highs;
+    void Build(const engine::AudioClip& clip);
+};
 
 /// The twelve direction buttons, named after their keys.
 enum class FloorDirectionButtonType { D = 0, W = 1, A = 2, S = 3, E = 4, Q = 5, Z = 6, C = 7, Y = 8, V = 9, T = 10, B = 11 };
@@ -110,6 +121,9 @@ public:
     bool OpenLevelFile(const std::string& path);
     void SaveLevel();
     void SaveLevelAs();
+    /// Packs the level and its song into one .vorlopack file, saving the level first
+    /// when it has changes or no file yet.
+    void ExportPack();
     /// The shown name of the level: its file's name, or the "not saved" text.
     std::string fileLabel() const;
 
@@ -127,6 +141,8 @@ public:
     void StopPlaytest();
     /// Playtest speed (1, 0.75 or 0.5): the song and the planets, pitch and all.
     float playSpeed = 1.f;
+    /// A metronome clicks on the song's beats during a playtest.
+    bool metronome = false;
     /// Loads the document's song into the song clock when its file changed.
     void ReloadSong();
     void ShowSettings(SettingsTab tab);
@@ -160,10 +176,12 @@ private:
     void drawToolbar();
     void drawFilePanel();
     void drawNotifications();
+    void drawDebugLabel();
     void drawSettingsPanel(double dt);
     void drawInspector(double dt);
     void drawPropertyRow(size_t eventIndex, const PropertyInfo& info);
     void drawEventBar();
+    void drawWaveform();  // EditorWaveform.cpp
     void drawPopup();
     void drawHelp();
     void drawTapTempo();
@@ -196,7 +214,13 @@ private:
     int selected_ = -1;
     int lastSelected_ = -1;
     bool showFilePanel_ = false;
+    // The file icon fades in as the pointer comes onto it and out as it leaves.
+    bool hoveringFileActions_ = false;
+    double fileFadeStart_ = -1e9;
     float filePanelBottom_ = 56;
+    float eventBarRight_ = 0;
+    WaveformPeaks peaks_;
+    const engine::AudioClip* peaksOf_ = nullptr;
     // Pointer over the play area.
     bool pressedOnPlayArea_ = false;
     bool dragging_ = false;
@@ -216,7 +240,10 @@ private:
     bool showHelp_ = false;
     // Playtest and song.
     int playFrom_ = 0;
+    engine::GameObject* metronome_ = nullptr;
+    void updateMetronome();
     std::string songKey_;
+    uint64_t songCheckedAt_ = 0;
     // Tap tempo: the times of the last taps (unscaled seconds).
     std::vector<double> taps_;
     bool tapping_ = false;

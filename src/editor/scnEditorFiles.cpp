@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "progress/Persistence.h"
+#include "share/LevelPack.h"
 #include "text/KrString.h"
 
 #include <filesystem>
@@ -78,7 +79,10 @@ bool scnEditor::OpenLevelFile(const std::string& path) {
         notices_.Show(KrString::Get("editor.notification.loadingFailed"), EditorNotifications::Kind::Failure);
         return false;
     }
-    doc_.Reset(std::move(opened), path);
+    // Kept absolute: the song beside it is found from any working folder.
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    doc_.Reset(std::move(opened), ec ? path : absolute.lexically_normal().string());
     rememberFolderOf(path);
     RemakePath();
     SelectFloor(0);
@@ -113,6 +117,35 @@ void scnEditor::SaveLevelAs() {
         if (fs::path(*path).extension() != ".vorlo") *path += ".vorlo";
         saveAsChecked(*path);
     });
+}
+
+void scnEditor::ExportPack() {
+    showFilePanel_ = false;
+    // A pack carries the level's file: what is on screen is saved into it first.
+    if (doc_.dirty() || doc_.path().empty()) {
+        afterSave_ = [this] { ExportPack(); };
+        return SaveLevel();
+    }
+    engine::FileDialogRequest r;
+    r.kind = engine::FileDialogRequest::Kind::Save;
+    r.title = KrString::Get("editor.dialog.exportPack");
+    r.extensions = {"vorlopack"};
+    r.startFolder = fs::path(doc_.path()).parent_path().string();
+    r.defaultName = fs::path(doc_.path()).stem().string();
+    engine::FileDialogs::show(r, toEditor(this, [this](const std::string& answer) {
+        std::optional<std::string> out = KrEditorUtils::PathFromChosenFile(answer);
+        if (!out) return;
+        if (fs::path(*out).extension() != ".vorlopack") *out += ".vorlopack";
+        LevelShare::PackManifest manifest;
+        std::string error;
+        if (!LevelShare::WriteLevelPack(doc_.path(), *out, manifest, error)) {
+            engine::log::errorf("The level was not packed into '{}': {}", *out, error);
+            notices_.Show(KrString::Get("editor.notification.packNotExported"), EditorNotifications::Kind::Failure);
+            return;
+        }
+        engine::log::infof("Level packed into '{}'", *out);
+        notices_.Show(KrString::Get("editor.notification.packExported"));
+    }));
 }
 
 void scnEditor::saveAsChecked(const std::string& path) {

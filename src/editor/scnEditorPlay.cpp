@@ -4,6 +4,7 @@
 #include "audio/AudioManager.h"
 #include "audio/KrAudioSource.h"
 #include "audio/KrEditorUtils.h"
+#include "audio/scrMetronome.h"
 #include "base/GameConstants.h"
 #include "fx/PlayLook.h"
 #include "core/Pausing.h"
@@ -18,6 +19,7 @@
 #include "menus/scrUIController.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 #include "platform/time.h"
 #include "text/KrString.h"
 
@@ -118,6 +120,11 @@ void scnEditor::ReloadSong() {
         return;
     }
     const std::string path = KrEditorUtils::LevelSoundPath(name);
+    if (path.empty()) {
+        cond->song->setClip(nullptr);
+        songKey_.clear();
+        return;
+    }
     // The song is the same when its resolved file, size and time of change are.
     std::error_code ec;
     const fs::path resolved = fs::weakly_canonical(path, ec);
@@ -137,6 +144,22 @@ void scnEditor::ReloadSong() {
         notices_.Show(KrString::Get("editor.notification.songFailed"), EditorNotifications::Kind::Failure);
         songKey_.clear();
     }
+}
+
+void scnEditor::updateMetronome() {
+    const scrConductor* cond = conductor();
+    const bool wanted = metronome && playMode() && cond && cond->dspTimeSong > 0;
+    if (!wanted && metronome_) {
+        scene().destroy(*metronome_);
+        metronome_ = nullptr;
+    }
+    if (!wanted || metronome_) return;
+    // Once the song is scheduled: its beats from the level's time 0, at the playtest's pitch.
+    metronome_ = &scene().createObject("Metronome");
+    auto& m = metronome_->addComponent<scrMetronome>();
+    m.bpm = double(doc_.data().bpm) * cond->pitch();
+    m.gain = 0.35f;
+    m.firstTickTime = cond->AudioTimeOfSongTime(0);
 }
 
 void scnEditor::OpenMenu() {

@@ -136,4 +136,26 @@ TEST_F(MetronomeInScene, TheMetronomeMixesIntoTheRunAndLogsEachClick) {
     EXPECT_EQ(clickOnsets(capture, 2, 0.02f).size(), 5u) << "no clicks once it is gone";
 }
 
+// Started late on a beat grid given by the song (a playtest from a later floor), the
+// clicks keep to that grid: the first on its next beat, not at once.
+TEST_F(MetronomeInScene, ClicksStartedLateFallOnTheGivenBeatGrid) {
+    capturing = true;
+    runUntil(1.0);
+    scrMetronome& m = scene->createObject("metronome").addComponent<scrMetronome>();
+    m.bpm = 120;
+    m.firstTickTime = 0.1;  // beats at 0.1, 0.6, 1.1, 1.6, …
+    runUntil(2.35);
+    const std::vector<int64_t> onsets = clickOnsets(capture, 2, 0.02f);
+    ASSERT_EQ(onsets.size(), 3u);
+    for (size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_NEAR(double(onsets[i]) / kRate, 1.1 + 0.5 * double(i), 0.002) << "click " << i;
+    // Beat 4 of the grid (2.1 s) begins a bar: it is the loud one.
+    auto peak = [&](int64_t from) {
+        float p = 0;
+        for (int64_t f = from; f < from + 400; ++f) p = std::max(p, std::fabs(capture[size_t(f) * 2]));
+        return p;
+    };
+    EXPECT_GT(peak(onsets[2]), 1.5f * peak(onsets[1]));
+}
+
 }  // namespace

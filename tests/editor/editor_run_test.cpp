@@ -3,6 +3,8 @@
 // byte and checked as `vorlo check` checks it.
 #include "editor_fixture.h"
 
+#include "../audio/AudioFixture.h"
+
 #include "editor/scnEditor.h"
 #include "level/LevelFile.h"
 
@@ -250,4 +252,46 @@ TEST_F(EditorRunTest, TheEditorsMenuClosesBackToEditingAndLeavesOnlyThroughTheQu
         EXPECT_EQ(readLevel(dir / "back.vorlo").Encode(), readLevel(dir / "level.vorlo").Encode())
             << "with the level reopened from its file";
     }
+}
+
+// A song is imported beside the level from another folder in each format the game
+// plays, whatever the case of its name; a different song under a name the level's
+// folder already holds comes in under a free name; each one loads.
+TEST_F(EditorRunTest, SongsAreImportedBesideTheLevelInEachFormatAndLoad) {
+    writeFile(dir / "level.vorlo", kEightFloors);
+    fs::create_directories(dir / "songs");
+    fs::create_directories(dir / "more");
+    const fs::path data = fs::path(VORLO_TEST_DATA) / "audio";
+    fs::copy_file(data / "tone44k.ogg", dir / "songs" / "TONE.OGG");
+    fs::copy_file(data / "tone48k.flac", dir / "songs" / "Tone.Flac");
+    fs::copy_file(data / "tone44k_untagged.mp3", dir / "songs" / "tone.MP3");
+    fs::copy_file(data / "tone48k.aiff", dir / "songs" / "tone.aiff");
+    auto writeBytes = [](const fs::path& p, const std::vector<uint8_t>& b) {
+        writeFile(p, std::string(b.begin(), b.end()));
+    };
+    writeBytes(dir / "songs" / "Song.WAV", audiotest::wavBytes(2, 48000, 24000));
+    writeBytes(dir / "more" / "Song.WAV", audiotest::wavBytes(2, 48000, 24000, 0.25f, 660));
+    const std::vector<std::pair<std::string, std::string>> imports = {
+        {"songs/TONE.OGG", "TONE.OGG"}, {"songs/Tone.Flac", "Tone.Flac"}, {"songs/tone.MP3", "tone.MP3"},
+        {"songs/tone.aiff", "tone.aiff"}, {"songs/Song.WAV", "Song.WAV"}, {"more/Song.WAV", "Song (2).WAV"},
+    };
+    std::string script;
+    std::vector<std::string> answers;
+    int frame = 5;
+    for (size_t i = 0; i < imports.size(); ++i) {
+        script += std::to_string(frame) + " click 265 150\n";  // the Song page's browse button
+        script += std::to_string(frame + 3) + " key Ctrl+Shift+S\n";
+        answers.push_back(imports[i].first);
+        answers.push_back("saved" + std::to_string(i) + ".vorlo");
+        frame += 6;
+    }
+    engine::log::Capture log;
+    ASSERT_EQ(edit((dir / "level.vorlo").string(), script, answers, frame + 2), 0);
+    for (size_t i = 0; i < imports.size(); ++i) {
+        SCOPED_TRACE(imports[i].first);
+        EXPECT_EQ(readLevel(dir / ("saved" + std::to_string(i) + ".vorlo")).songFilename, imports[i].second);
+        EXPECT_EQ(readFile(dir / imports[i].second), readFile(dir / imports[i].first)) << "copied beside the level";
+    }
+    EXPECT_EQ(readFile(dir / "Song.WAV"), readFile(dir / "songs" / "Song.WAV")) << "the song of that name stays";
+    EXPECT_EQ(log.count(engine::LogLevel::Warning, "could not be loaded"), 0) << "every song loaded";
 }
