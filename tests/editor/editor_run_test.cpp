@@ -7,6 +7,7 @@
 
 #include "editor/scnEditor.h"
 #include "level/LevelFile.h"
+#include "share/LevelPack.h"
 
 #include <nlohmann/json.hpp>
 
@@ -294,4 +295,23 @@ TEST_F(EditorRunTest, SongsAreImportedBesideTheLevelInEachFormatAndLoad) {
     }
     EXPECT_EQ(readFile(dir / "Song.WAV"), readFile(dir / "songs" / "Song.WAV")) << "the song of that name stays";
     EXPECT_EQ(log.count(engine::LogLevel::Warning, "could not be loaded"), 0) << "every song loaded";
+}
+
+// Export pack from the file panel: the level's unsaved changes are saved first, then the
+// level and its song go into one pack that reads back as that level.
+TEST_F(EditorRunTest, ExportPackSavesTheLevelFirstAndWritesAPackThatReadsBack) {
+    std::string level = kEightFloors;
+    level.replace(level.find("\"songFilename\": \"\""), 18, "\"songFilename\": \"song.wav\"");
+    writeFile(dir / "level.vorlo", level);
+    const std::vector<uint8_t> wav = audiotest::wavBytes(2, 48000, 24000);
+    writeFile(dir / "song.wav", std::string(wav.begin(), wav.end()));
+    const std::string script = "5 key Ctrl+Right\n6 key W\n"
+                               "8 click 30 30\n"     // the file panel
+                               "11 click 151 212\n";  // Export pack
+    ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {"shared"}, 16), 0);
+    EXPECT_EQ(readLevel(dir / "level.vorlo").pathData, "RRRRRRRRU") << "saved before packing";
+    const LevelShare::PackReadResult pack = LevelShare::ReadLevelPackFile((dir / "shared.vorlopack").string());
+    ASSERT_TRUE(pack.ok) << pack.error;
+    EXPECT_EQ(pack.contents.levelText, readFile(dir / "level.vorlo"));
+    EXPECT_EQ(pack.contents.songBytes, readFile(dir / "song.wav"));
 }
