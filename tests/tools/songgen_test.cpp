@@ -363,3 +363,49 @@ TEST(Composer, FunkGrooveSyncopatesBassAndCompAndKeepsTheKickOnTheBarsBeats) {
     EXPECT_TRUE(std::is_sorted(kicks.begin(), kicks.end()));
     EXPECT_GT(kicks.size(), plain.plan.kicks.size()) << "the pushes add kicks";
 }
+
+// The broken beat: the kick keeps the one and the middle of every bar (the beats a
+// level's floors lean on) and adds kicks off the beat, the snare cracks on two and four,
+// and the style is only heard where a section asks for it.
+TEST(Composer, BreakDrumsKeepTheBarsBeatsAndSyncopateOnlyWhereAsked) {
+    Json j = baseSong();
+    j["sections"][2]["drums"] = "break";  // the chorus, beats 40..56
+    SongSpec spec = parseSong("t", j);
+    Composition c = compose(spec);
+    const auto& chorus = c.plan.sections[2];
+    std::vector<double> kicks = c.plan.kicks;
+    int offBeat = 0;
+    for (double k : kicks) {
+        EXPECT_DOUBLE_EQ(k * 4, std::round(k * 4)) << "a kick off the sixteenths at " << k;
+        bool inChorus = k >= chorus.startBeat && k < chorus.startBeat + chorus.bars * 4;
+        offBeat += inChorus && k != std::floor(k);
+    }
+    for (int bar = 0; bar < chorus.bars; ++bar)
+        for (int beat : {0, 2})
+            EXPECT_TRUE(std::binary_search(kicks.begin(), kicks.end(), double(chorus.startBeat + bar * 4 + beat)))
+                << "bar " << bar << " beat " << beat;
+    EXPECT_GE(offBeat, chorus.bars) << "at least one syncopated kick a bar";
+
+    Parsed p = parse(midiFileBytes(kTicksPerBeat, c.tracks));
+    const uint32_t beat0 = uint32_t(spec.countInBeats * kTicksPerBeat);
+    int backBeatSnares = 0;
+    for (const auto& e : p.events)
+        if (e.status == 0x99 && e.a == 38 && e.b > 80) {
+            double beat = double(e.tick - beat0) / kTicksPerBeat - chorus.startBeat;
+            if (beat >= 0 && beat < chorus.bars * 4 - 4) {  // the last bar is the fill
+                EXPECT_TRUE(std::fmod(beat, 2.0) == 1.0) << "a hard snare off the back beats at " << beat;
+                ++backBeatSnares;
+            }
+        }
+    EXPECT_EQ(backBeatSnares, 2 * (chorus.bars - 1));
+
+    // The other sections are drawn exactly as without the style.
+    Composition plain = compose(parseSong("t", baseSong()));
+    auto outside = [&](const std::vector<double>& ks) {
+        std::vector<double> o;
+        for (double k : ks)
+            if (k < chorus.startBeat) o.push_back(k);
+        return o;
+    };
+    EXPECT_EQ(outside(kicks), outside(plain.plan.kicks));
+}

@@ -74,6 +74,17 @@ void writeDrums(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t
             pushKicks = &funkKicks[std::uniform_int_distribution<size_t>(0, funkKicks.size() - 1)(rng)];
             ghosts = &funkGhosts[std::uniform_int_distribution<size_t>(0, funkGhosts.size() - 1)(rng)];
         }
+        // Break: each bar picks its syncopated kicks, its ghost snares and where the hats
+        // double into sixteenths (drawn only for break bars, like the funk choices).
+        static const std::vector<std::vector<int>> breakKicks{{10}, {3, 10}, {3, 11}, {5, 10}, {11}, {3, 13}};
+        static const std::vector<std::vector<int>> breakGhosts{{7, 9}, {9, 15}, {7, 13, 15}, {2, 9, 14}};
+        static const std::vector<std::vector<int>> breakRolls{{5}, {13}, {5, 13}, {11, 15}};
+        const std::vector<int>* rolls = nullptr;
+        if (sec.drums == DrumStyle::Break) {
+            pushKicks = &breakKicks[std::uniform_int_distribution<size_t>(0, breakKicks.size() - 1)(rng)];
+            ghosts = &breakGhosts[std::uniform_int_distribution<size_t>(0, breakGhosts.size() - 1)(rng)];
+            rolls = &breakRolls[std::uniform_int_distribution<size_t>(0, breakRolls.size() - 1)(rng)];
+        }
         auto has = [](const std::vector<int>* list, int step) {
             return list && std::find(list->begin(), list->end(), step) != list->end();
         };
@@ -128,6 +139,18 @@ void writeDrums(const SongSpec& spec, const std::vector<Bar>& bars, MidiTrack& t
                     if (backBeat) hit(at, kSnare, vel(92)), hit(at, kClap, vel(70));
                     if (sub == 2 && beat % 2 == 1) hit(at, kOpenHat, vel(58));
                     else hit(at, kClosedHat, vel(sub == 0 ? 72 : sub == 2 ? 60 : 44));
+                    break;
+                case DrumStyle::Break:
+                    // A broken beat: the kick on the one and the middle of the bar (the floors'
+                    // beats) with syncopated kicks between, a hard snare on the back beats over
+                    // ghost notes, eighth hats that double into sixteenths here and there and an
+                    // open hat lifting the last off-beat of every other bar.
+                    if (onBeat && (beat == 0 || beat == half)) hit(at, kKick, vel(beat == 0 ? 110 : 100));
+                    else if (has(pushKicks, s)) hit(at, kKick, vel(s % 2 ? 78 : 90));
+                    if (backBeat) hit(at, kSnare, vel(104)), sec.energy >= 3 ? hit(at, kClap, vel(72)) : void();
+                    else if (has(ghosts, s)) hit(at, kSnare, vel(40));
+                    if (openHatBar && s == steps - 2) hit(at, kOpenHat, vel(62));
+                    else if (sub % 2 == 0 || has(rolls, s)) hit(at, kClosedHat, vel(sub == 0 ? 74 : sub == 2 ? 58 : 40));
                     break;
                 case DrumStyle::Funk:
                     // The kick holds the one and the middle of the bar (the floors' beats) and

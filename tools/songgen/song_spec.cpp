@@ -51,10 +51,11 @@ DrumStyle drumStyle(const std::string& s, const std::string& where) {
     static const std::map<std::string, DrumStyle> styles{{"none", DrumStyle::None},     {"pulse", DrumStyle::Pulse},
                                                          {"light", DrumStyle::Light},   {"groove", DrumStyle::Groove},
                                                          {"drive", DrumStyle::Drive},   {"click", DrumStyle::Click},
-                                                         {"swing", DrumStyle::Swing},   {"funk", DrumStyle::Funk}};
+                                                         {"swing", DrumStyle::Swing},   {"funk", DrumStyle::Funk},
+                                                         {"break", DrumStyle::Break}};
     auto it = styles.find(s);
     if (it == styles.end())
-        throw SpecError(where + ": drums \"" + s + "\" is not one of none, pulse, light, groove, drive, click, swing, funk");
+        throw SpecError(where + ": drums \"" + s + "\" is not one of none, pulse, light, groove, drive, click, swing, funk, break");
     return it->second;
 }
 

@@ -13,7 +13,7 @@
 namespace tools::song {
 
 /// Drum pattern family of a section.
-enum class DrumStyle { None, Pulse, Light, Groove, Drive, Click, Swing, Funk };
+enum class DrumStyle { None, Pulse, Light, Groove, Drive, Click, Swing, Funk, Break };
 
 /// How the bass and the comp play: the plain patterns of eighths, or syncopated sixteenths
 /// (octave pops in the bass, short off-beat stabs in the comp).
