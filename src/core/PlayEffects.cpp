@@ -13,7 +13,7 @@ PlayEffectsPort& look(scrController& c) { return c.context().effects(); }
 
 void PlayEffects::FollowChosenPlanet(scrController& c) { look(c).FollowChosenPlanet(c); }
 void PlayEffects::RotateCamera(scrController& c, float degrees) { look(c).RotateCamera(c, degrees); }
-void PlayEffects::FlashBackground(scrController& c, engine::Color from) { look(c).FlashBackground(c, from); }
+void PlayEffects::FlashSpecialFloor(scrController& c) { look(c).FlashSpecialFloor(c); }
 void PlayEffects::ViewChosenPlanetInstant(scrController& c) { look(c).ViewChosenPlanetInstant(c); }
 void PlayEffects::ZoomOut(scrController& c) { look(c).ZoomOut(c); }
 void PlayEffects::CameraToWorldOrigin(scrController& c) { look(c).CameraToWorldOrigin(c); }

@@ -24,7 +24,7 @@ public:
     // --- Camera
     virtual void FollowChosenPlanet(scrController&) {}
     virtual void RotateCamera(scrController&, float /*degrees*/) {}
-    virtual void FlashBackground(scrController&, engine::Color /*from*/) {}
+    virtual void FlashSpecialFloor(scrController&) {}
     virtual void ViewChosenPlanetInstant(scrController&) {}
     virtual void ZoomOut(scrController&) {}
     virtual void CameraToWorldOrigin(scrController&) {}
@@ -54,8 +54,9 @@ namespace PlayEffects {
 void FollowChosenPlanet(scrController& c);
 /// Landing on a floor turns the camera by `degrees` (added to its target).
 void RotateCamera(scrController& c, float degrees);
-/// Fades the background from `from` to the colour scheme's.
-void FlashBackground(scrController& c, engine::Color from);
+/// Landing on a special floor (a change of speed): the background flashes softly in the
+/// world's own accent and fades back.
+void FlashSpecialFloor(scrController& c);
 /// The camera jumps onto the chosen planet (scrubbing).
 void ViewChosenPlanetInstant(scrController& c);
 /// The failure zoom-out.

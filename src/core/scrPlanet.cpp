@@ -198,7 +198,7 @@ void scrPlanet::MoveToNextFloor(scrFloor& floor, float exitAngle, HitMargin hitM
     c->speed = floor.speed;
     PlayEffects::RotateCamera(*c, floor.rotatecamera);
     c->isCW = !floor.isCCW;
-    if (floor.isspecial) PlayEffects::FlashBackground(*c, engine::Color{0, 1, 0, 1});
+    if (floor.isspecial) PlayEffects::FlashSpecialFloor(*c);
     if (floor.sfxnum != -1 && c->speedsounds) cond->PlaySfx(floor.sfxnum, 1.f, false);
 
     const float r = radius();

@@ -95,8 +95,8 @@ void RotateCamera(float degrees) {
     if (scrCamera* cam = scrCamera::instance()) cam->RotateSmooth(degrees);
 }
 
-void FlashBackground(engine::Color from) {
-    if (scrCamera* cam = scrCamera::instance()) cam->FlashBg(from);
+void FlashSpecialFloor() {
+    if (scrCamera* cam = scrCamera::instance()) cam->FlashSpecialFloor();
 }
 
 void ViewChosenPlanetInstant(scrController& c) {

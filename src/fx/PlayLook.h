@@ -32,7 +32,7 @@ void Build(engine::Scene& scene, const LevelSceneData& level);
 // --- Camera
 void FollowChosenPlanet(scrController& c);
 void RotateCamera(float degrees);
-void FlashBackground(engine::Color from);
+void FlashSpecialFloor();
 void ViewChosenPlanetInstant(scrController& c);
 void ZoomOut();
 void CameraToWorldOrigin();

@@ -124,6 +124,12 @@ void scrCamera::FlashBg(std::optional<engine::Color> from) {
     coltimer = 0;
 }
 
+void scrCamera::FlashSpecialFloor() {
+    const ColourScheme scheme = scrVfx::instance(scene()) ? scrVfx::instance(scene())->currentColourScheme
+                                                          : scrVfx::DefaultColourScheme();
+    FlashBg(engine::Color::lerp(scheme.colourBg, scheme.colourBarsHit, SpecialFloorFlashShare));
+}
+
 void scrCamera::SetBgColour() {
     tocol = schemeBackground();
     coltimer = coldur;

@@ -94,6 +94,10 @@ public:
     void SetRotAngleLerp(float from, float to, float duration);
     /// Fades the background from `from` (white when absent) to the scheme's colour.
     void FlashBg(std::optional<engine::Color> from = std::nullopt);
+    /// A special floor's flash: from the scheme's background a share of the way towards its
+    /// accent (the hit colour of its bars), so it belongs to the world's colours.
+    void FlashSpecialFloor();
+    static constexpr float SpecialFloorFlashShare = 0.35f;
     /// Lands on the scheme's background colour at once.
     void SetBgColour();
     void setCamSizeInstant(float size);

@@ -18,7 +18,7 @@ class Look final : public PlayEffectsPort {
 public:
     void FollowChosenPlanet(scrController& c) override { PlayLook::FollowChosenPlanet(c); }
     void RotateCamera(scrController&, float degrees) override { PlayLook::RotateCamera(degrees); }
-    void FlashBackground(scrController&, engine::Color from) override { PlayLook::FlashBackground(from); }
+    void FlashSpecialFloor(scrController&) override { PlayLook::FlashSpecialFloor(); }
     void ViewChosenPlanetInstant(scrController& c) override { PlayLook::ViewChosenPlanetInstant(c); }
     void ZoomOut(scrController&) override { PlayLook::ZoomOut(); }
     void CameraToWorldOrigin(scrController&) override { PlayLook::CameraToWorldOrigin(); }

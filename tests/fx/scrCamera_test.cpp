@@ -7,6 +7,7 @@
 #include "platform/render/camera.h"
 #include "platform/scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -270,4 +271,35 @@ TEST(CameraInstance, IsPublishedOnCreationAndWithdrawnWithItsObject) {
     s.destroy(obj);
     s.flushDestroyed();
     EXPECT_EQ(scrCamera::instance(), nullptr);
+}
+
+// A change of speed flashes the background in the world's own colours, a soft step
+// from its background towards its accent, never a fixed bright green over every world.
+TEST_F(CameraTest, ASpecialFloorFlashesSoftlyInTheWorldsOwnAccent) {
+    auto& vfx = scene->createObject("Vfx").addComponent<scrVfx>();
+    cam->coldur = 1;
+    struct Scheme {
+        uint32_t bg, accent;
+    };
+    for (Scheme s : {Scheme{0x3b1f2b, 0xffb4a2}, Scheme{0x102542, 0x67e0ff}, Scheme{0x231942, 0xe0b1cb}}) {
+        const engine::Color bg = engine::Color::hex(s.bg), accent = engine::Color::hex(s.accent);
+        vfx.currentColourScheme.colourBg = bg;
+        vfx.currentColourScheme.colourBarsHit = accent;
+        cam->SetBgColour();
+        frame();
+        cam->FlashSpecialFloor();
+        const engine::Color from = cam->fromcol;
+        const float channels[3][3] = {{bg.r, accent.r, from.r}, {bg.g, accent.g, from.g}, {bg.b, accent.b, from.b}};
+        float towardsAccent = 0, total = 0;
+        for (const auto& c : channels) {
+            EXPECT_GE(c[2], std::min(c[0], c[1]) - 1e-4f) << std::hex << s.bg;
+            EXPECT_LE(c[2], std::max(c[0], c[1]) + 1e-4f) << std::hex << s.bg;
+            towardsAccent += std::fabs(c[2] - c[0]);
+            total += std::fabs(c[1] - c[0]);
+        }
+        EXPECT_GT(towardsAccent, 0.1f * total) << "the flash shows";
+        EXPECT_LT(towardsAccent, 0.5f * total) << "nearer the background than the accent";
+        run(1.1);
+        expectColour(cam->camobj->backgroundColor, bg, "and it fades back to the scheme");
+    }
 }
