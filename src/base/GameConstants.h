@@ -91,6 +91,8 @@ struct PortalDestination {
     X(int, maxcalibrationrank, 0)                            \
     X(int, lastLevelPlayed, 0)                               \
     X(bool, turnOnBenchmarkMode, false)                      \
+    /* Tiles take their sprite from the bend angle. */      \
+    X(bool, d_tiling, false)                                 \
     /* Audio and clock */                                    \
     X(bool, d_hitsounds, true)                               \
     X(bool, playCountdownHatsAndCymbal, true)                \

@@ -5,7 +5,9 @@
 // menu and the scenes entered from it all call it. The controller publishes its pause
 // (PauseControl) in the scene's context, and the pause menu reads and toggles it
 // there; what shows while paused is the scene's PauseView (the pause menu over a still
-// of the game, given by the game layer).
+// of the game, given by the game layer). The view is told of every change (shown,
+// hidden, the offset stepped); the menu's per-frame check of isPaused() reads the
+// owner's state rather than a copy, so a resume from any path is seen the same frame.
 #pragma once
 
 namespace engine {
@@ -37,4 +39,6 @@ public:
     virtual void ShowPaused(engine::Scene& scene, bool goToSettings) = 0;
     /// Hides the menu when it shows.
     virtual void HidePaused(engine::Scene& scene) = 0;
+    /// The input offset changed while paused (the [ and ] keys): the menu shows the new value.
+    virtual void InputOffsetChanged(engine::Scene& scene) = 0;
 };

@@ -12,6 +12,7 @@
 #include "level/scrFloor.h"
 #include "level/scrLevelMaker.h"
 #include "core/PlayInterface.h"
+#include "core/scrDebugHUDMessage.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -33,11 +34,6 @@ uint64_t g_instanceGeneration = 0;
 const scrConductor* g_beatHook = nullptr;
 
 }  // namespace
-
-ConductorHost& ConductorHost::current() {
-    static ConductorHost host;
-    return host;
-}
 
 scrConductor* scrConductor::instance() {
     engine::Engine* e = engine::Engine::current();
@@ -93,7 +89,8 @@ const std::vector<scrFloor*>& scrConductor::floors() const {
 }
 
 void scrConductor::say(std::string_view text) const {
-    if (auto& f = ConductorHost::current().debugMessage) f(text);
+    // The debug line shows in a play scene; elsewhere the message goes to the log.
+    if (PlayContext::Of(scene()).pause) scrDebugHUDMessage::Log(text);
     else engine::log::info(text);
 }
 
@@ -148,10 +145,9 @@ void scrConductor::update() {
             IncreaseOffset();
             changed = true;
         }
-        const ConductorHost& host = ConductorHost::current();
-        const bool paused = host.controllerExists && host.controllerExists() && host.controllerPaused &&
-                            host.controllerPaused();
-        if (changed && paused && host.refreshPauseOffsetLabel) host.refreshPauseOffsetLabel();
+        const PlayContext& context = PlayContext::Of(scene());
+        const bool paused = context.pause && context.pause->isPaused();
+        if (changed && paused && context.pauseView) context.pauseView->InputOffsetChanged(scene());
         // During play the menu's label is hidden: the offset shows on the play screen.
         if (changed && !paused) showOffset();
     }
@@ -245,8 +241,7 @@ engine::Routine scrConductor::ToggleHasSongStarted(double songstarttime) {
 
 void scrConductor::PlayHitTimes() {
     if (scene().name().find("scnCalibration") != std::string::npos) return;
-    const ConductorHost& host = ConductorHost::current();
-    const bool controller = host.controllerExists && host.controllerExists();
+    const bool controller = PlayContext::Of(scene()).pause != nullptr;
     if (controller && !LevelHost::current().levelEditorMode && !forceHitSounds && !forceHitSoundsForRun) return;
     hitsound_offset = 0;
     if (!GCS::d_hitsounds) return;

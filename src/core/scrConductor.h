@@ -31,22 +31,6 @@ namespace engine {
 class UIText;
 }
 
-/// What the conductor asks of the scene's play controller, debug message line and
-/// pause menu, which it may not include: the controller fills the entries when it
-/// wakes. Unset entries answer "no controller", "not paused" and do nothing, and debug
-/// messages go to the log.
-struct ConductorHost {
-    std::function<bool()> controllerExists;
-    std::function<bool()> controllerPaused;
-    /// The pause menu shows the input offset again (after [ or ]).
-    std::function<void()> refreshPauseOffsetLabel;
-    /// scrDebugHUDMessage.Log.
-    std::function<void(std::string_view)> debugMessage;
-
-    static ConductorHost& current();
-    static void reset() { current() = ConductorHost{}; }
-};
-
 class scrConductor : public engine::Component {
 public:
     /// Before the planets and the play controller (which must use a higher order).

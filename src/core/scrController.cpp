@@ -43,10 +43,6 @@ void scrController::awake() {
     instance_ = this;
     context_ = &PlayContext::Of(scene());
     if (auto* published = scene().findComponent<PlayContext>()) published->pause = this;
-    ConductorHost& ch = ConductorHost::current();
-    ch.controllerExists = [] { return scrController::instance() != nullptr; };
-    ch.controllerPaused = [] { return scrController::instance() && scrController::instance()->paused; };
-    ch.debugMessage = [](std::string_view m) { scrDebugHUDMessage::Log(m); };
     PlayServices::Install(*this);
     levelName = scene().name();
     if (GCS::turnOnBenchmarkMode) {

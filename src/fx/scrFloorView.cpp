@@ -157,7 +157,7 @@ void scrFloorView::sync() {
 }
 
 void scrFloorView::ApplyDefaultLook(scrFloor& f) {
-    const std::string& portal = LevelHost::current().sprites.sprPortal;
+    const std::string& portal = kFloorIconSprites.sprPortal;
     bool tileUnnamed = f.floorsprite.sprite.empty() || (f.isportal && f.floorsprite.sprite == portal);
     if (!tileUnnamed || !f.sprStartingSprite.empty() || !f.topglow.sprite.empty() || !f.bottomglow.sprite.empty()) return;
     f.sprStartingSprite = std::string(FloorArtNames::Tile);

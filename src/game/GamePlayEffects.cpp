@@ -62,6 +62,9 @@ public:
     void HidePaused(engine::Scene& scene) override {
         if (PauseMenu* menu = PauseMenu::Find(scene); menu && menu->showing()) menu->Hide();
     }
+    void InputOffsetChanged(engine::Scene& scene) override {
+        if (PauseMenu* menu = PauseMenu::Find(scene)) menu->UpdateInputOffsetLabel();
+    }
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "level/EventsToFloors.h"
 
-#include "level/LevelHost.h"
 #include "level/scrFloor.h"
 #include "level/scrLevelMaker.h"
 #include "level/TempoRange.h"
@@ -21,14 +20,13 @@ float beatsPerMinuteOf(const LevelEvent& e) {
 bool EventsToFloors::Apply(const LevelData& document, scrLevelMaker& maker) {
     const std::vector<scrFloor*>& floors = maker.listFloors;
     const size_t n = floors.size();
-    const bool paused = LevelHost::current().paused;
 
     std::vector<EventKey> keys;
     keys.reserve(document.levelEvents.size());
     for (const LevelEvent& e : document.levelEvents)
         keys.push_back({e.floor, e.eventType, e.eventType == LevelEventType::SetSpeed ? beatsPerMinuteOf(e) : 0.f});
     if (valid_ && maker_ == &maker && chainVersion_ == maker.chainVersion() && floorCount_ == n &&
-        bpm_ == document.bpm && paused_ == paused && keys_ == keys)
+        bpm_ == document.bpm && keys_ == keys)
         return false;
 
     // Events of each floor, in list order (a stable counting sort by floor).
@@ -66,7 +64,6 @@ bool EventsToFloors::Apply(const LevelData& document, scrLevelMaker& maker) {
     chainVersion_ = maker.chainVersion();
     floorCount_ = n;
     bpm_ = document.bpm;
-    paused_ = paused;
     keys_ = std::move(keys);
     return true;
 }

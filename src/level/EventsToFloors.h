@@ -42,7 +42,6 @@ private:
     uint64_t chainVersion_ = 0;
     size_t floorCount_ = 0;
     float bpm_ = 0;
-    bool paused_ = false;
     std::vector<EventKey> keys_;
 };
 

@@ -16,7 +16,7 @@ class scrFloor;
 /// sprite handle, which the floor view will resolve by name.
 using Sprite = std::string;
 
-/// The controller's icon and portal sprites.
+/// The controller's icon and portal sprites: fixed names of the art set.
 struct FloorIconSprites {
     Sprite sprPortal = "portal";
     Sprite sprIconRabbit = "iconRabbit";
@@ -27,16 +27,14 @@ struct FloorIconSprites {
     Sprite sprIconSwirlCW = "iconSwirlCW";
     Sprite sprIconSameSpeed = "iconSameSpeed";
 };
+inline const FloorIconSprites kFloorIconSprites{};
 
 struct LevelHost {
     // --- Controller settings
     bool isbigtiles = false;       ///< path step and orbit radius 1.5 instead of 1
     bool gameworld = true;         ///< a level (true) or the world map (false)
-    bool d_tiling = false;         ///< tiles take their sprite from the bend angle
-    bool paused = false;           ///< the controller is paused (the editor's editing mode)
     bool levelEditorMode = false;  ///< the level editor is open
     bool inMobileMenuScene = false;
-    FloorIconSprites sprites;
 
     // --- Values CopyProperties hands to the conductor, its song and the controller
     float conductorAddOffset = 0;

@@ -103,11 +103,11 @@ void scrFloor::SetToPortal(int level) {
 
 void scrFloor::CheckPortalSprite() {
     if (isportal) {
-        if (host().d_tiling) {
-            iconsprite.sprite = host().sprites.sprPortal;
+        if (GCS::d_tiling) {
+            iconsprite.sprite = kFloorIconSprites.sprPortal;
             iconsprite.rotation = 0.5f;
         } else {
-            floorsprite.sprite = host().sprites.sprPortal;
+            floorsprite.sprite = kFloorIconSprites.sprPortal;
         }
     } else {
         iconsprite.sprite.clear();
@@ -116,7 +116,7 @@ void scrFloor::CheckPortalSprite() {
 }
 
 void scrFloor::UpdateIconSprite() {
-    const FloorIconSprites& s = host().sprites;
+    const FloorIconSprites& s = kFloorIconSprites;
     switch (floorIcon) {
         case FloorIcon::Rabbit: iconsprite.sprite = s.sprIconRabbit; break;
         case FloorIcon::DoubleRabbit: iconsprite.sprite = s.sprIconDoubleRabbit; break;
@@ -124,8 +124,8 @@ void scrFloor::UpdateIconSprite() {
         case FloorIcon::DoubleSnail: iconsprite.sprite = s.sprIconDoubleSnail; break;
         case FloorIcon::Swirl: iconsprite.sprite = isCCW ? s.sprIconSwirlCW : s.sprIconSwirl; break;
         case FloorIcon::SameSpeed:
-            // Only while editing: during play the same speed needs no mark.
-            iconsprite.sprite = host().paused ? s.sprIconSameSpeed : Sprite{};
+            // The same speed needs no mark in play.
+            iconsprite.sprite.clear();
             break;
         case FloorIcon::None:
             if (changeDir) iconsprite.sprite = s.sprIconSwirl;
@@ -231,7 +231,7 @@ void scrFloor::OnBeat() {
 }
 
 void scrFloor::SetSpriteFromChar(char16_t charafter) {
-    if (!host().d_tiling) return;
+    if (!GCS::d_tiling) return;
     tilecode.clear();
     tilecode += char(direction);
     tilecode += char(charafter);

@@ -226,7 +226,7 @@ void scrLevelMaker::applyModifier(scrFloor& f, size_t i, bool& ccw) {
         case '>':
         case '<': {
             bool rabbit = m == '>';
-            f.iconsprite.sprite = rabbit ? host.sprites.sprIconRabbit : host.sprites.sprIconSnail;
+            f.iconsprite.sprite = rabbit ? kFloorIconSprites.sprIconRabbit : kFloorIconSprites.sprIconSnail;
             f.floorIcon = rabbit ? FloorIcon::Rabbit : FloorIcon::Snail;
             f.isspecial = true;
             f.sfxnum = rabbit ? 0 : 1;

@@ -44,16 +44,11 @@ PauseMenu* PauseMenu::Find(engine::Scene& scene) {
     return o ? o->getComponent<PauseMenu>() : nullptr;
 }
 
-void PauseMenu::awake() {
-    ConductorHost::current().refreshPauseOffsetLabel = [this] { UpdateInputOffsetLabel(); };
-}
-
 void PauseMenu::start() {}
 
 void PauseMenu::onDestroy() {
     delayedAction.kill();
     if (showing()) KrInput::pauseMenuShowing = false;
-    ConductorHost::current().refreshPauseOffsetLabel = nullptr;
 }
 
 bool PauseMenu::showing() const { return gameObject().activeSelf(); }

@@ -136,7 +136,6 @@ public:
     /// The menu of `scene` (by its object name), or null.
     static PauseMenu* Find(engine::Scene& scene);
 
-    void awake() override;
     void start() override;
     void update() override;
     void lateUpdate() override;

@@ -40,7 +40,6 @@ inline void waitABit() { std::this_thread::sleep_for(std::chrono::milliseconds(1
 inline void resetSwitches() {
     GCS::reset();
     LevelHost::reset();
-    ConductorHost::reset();
     EditorAudioContext::reset();
     scrConductor::forceHitSoundsForRun = false;
     KrMP3Stream::levelEditor_streamMP3Loading = false;

@@ -21,6 +21,19 @@ inline engine::ClipPtr impulse(float level, const std::string& name) {
     return engine::AudioEngine::clipFromSamples({level, 0.f, 0.f, 0.f}, 1, 48000, name);
 }
 
+/// A play controller's pause as the conductor sees it, and a pause view that counts
+/// the offset changes it is told of.
+struct FakePause final : PauseControl, PauseView {
+    bool paused = false;
+    int offsetChanges = 0;
+    bool isPaused() const override { return paused; }
+    bool TogglePause(bool) override { return paused = !paused; }
+    bool Present(engine::Scene&) const override { return true; }
+    void ShowPaused(engine::Scene&, bool) override {}
+    void HidePaused(engine::Scene&) override {}
+    void InputOffsetChanged(engine::Scene&) override { ++offsetChanges; }
+};
+
 class ConductorRun : public OfflineRun {
 protected:
     // Levels that read apart in any sum, and whose loudest sum with a song click of
@@ -29,7 +42,8 @@ protected:
 
     ConductorRun() {
         // The scene's ports, as a play scene's builder gives them: the offset is stored.
-        scene->createObject("PlayContext").addComponent<PlayContext>().progress = &StoredProgress();
+        context = &scene->createObject("PlayContext").addComponent<PlayContext>();
+        context->progress = &StoredProgress();
         maker = &scene->createObject("LevelMaker").addComponent<scrLevelMaker>();
         engine::GameObject& o = scene->createObject("Conductor");
         song = &o.addComponent<KrAudioSource>();
@@ -60,6 +74,9 @@ protected:
     }
 
     scrLevelMaker* maker = nullptr;
+    PlayContext* context = nullptr;
+    /// Published as the context's pause to stand for a play controller in the scene.
+    FakePause controller;
     scrConductor* conductor = nullptr;
     KrAudioSource* song = nullptr;
 };

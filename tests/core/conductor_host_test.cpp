@@ -31,6 +31,8 @@ TEST(ConductorThroughTheHost, ARecordedRunWithHitSoundsHasEveryKickOnItsSample) 
         ASSERT_TRUE(audio.startRecording(wav));
 
         engine::Scene& scene = eng.createEmptyScene("1-1");
+        audiotest::FakePause controller;  // a play scene
+        scene.createObject("PlayContext").addComponent<PlayContext>().pause = &controller;
         auto& maker = scene.createObject("LevelMaker").addComponent<scrLevelMaker>();
         maker.leveldata = "RRRRRRRRRRRR";
         maker.MakeLevel();
@@ -42,8 +44,7 @@ TEST(ConductorThroughTheHost, ARecordedRunWithHitSoundsHasEveryKickOnItsSample) 
         conductor.addoffset = 0.25f;
         AudioManager::Instance()->audioLib["sndKick"] = audiotest::impulse(1.f, "sndKick");
         GCS::playCountdownHatsAndCymbal = false;
-        ConductorHost::current().controllerExists = [] { return true; };  // a play scene
-        scrConductor::forceHitSoundsForRun = true;                          // --hitsounds
+        scrConductor::forceHitSoundsForRun = true;  // --hitsounds
 
         host->runFrame(eng, input);
         conductor.StartMusic();

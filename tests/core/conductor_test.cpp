@@ -1,6 +1,7 @@
 // The conductor's clock, beats and bars, the start of the song, which runs schedule
 // metronome sounds, scrubbing, and the input offset.
 #include "audio/ConductorFixture.h"
+#include "core/scrDebugHUDMessage.h"
 
 #include "platform/input.h"
 
@@ -137,7 +138,7 @@ TEST_F(Conductor, OnlyTheEditorOrARequestSchedulesFloorKicksInAPlayScene) {
     runFrames(1);
     for (const Case& c : cases) {
         AudioManager::Instance()->StopAllSounds();
-        ConductorHost::current().controllerExists = [&c] { return c.controller; };
+        context->pause = c.controller ? &controller : nullptr;
         LevelHost::current().levelEditorMode = c.editor;
         conductor->forceHitSounds = c.force;
         scrConductor::forceHitSoundsForRun = c.forceRun;
@@ -156,7 +157,7 @@ TEST_F(Conductor, OnlyTheEditorOrARequestSchedulesFloorKicksInAPlayScene) {
 
     // The calibration scene never gets them.
     AudioManager::Instance()->StopAllSounds();
-    ConductorHost::reset();
+    context->pause = nullptr;
     engine::Scene& calibration = eng.createEmptyScene("scnCalibration");
     scrConductor& other = calibration.createObject("c").addComponent<scrConductor>();
     other.PlayHitTimes();
@@ -200,18 +201,17 @@ TEST_F(Conductor, ScrubbingMovesTheSongAndTheClockTogether) {
 TEST_F(Conductor, ScrubbingBeforeTheSongStartsKeepsSongAndClockTogether) {
     const auto& floors = build("RRRRRRRRRRRRRRRRRRRR", 150, 1.25f);
     song->setClip(engine::AudioEngine::clipFromSamples(std::vector<float>(size_t(kRate) * 30, 0.1f), 1, kRate));
-    std::vector<std::string> said;
-    ConductorHost::current().debugMessage = [&](std::string_view m) { said.emplace_back(m); };
+    context->pause = &controller;  // a play scene: messages go to its debug line
     runFrames(2);
     conductor->StartMusic();
     runFrames(10);  // scheduled, not started
     ASSERT_FALSE(conductor->hasSongStarted);
     conductor->ScrubToTile(6);
-    EXPECT_EQ(said, (std::vector<std::string>{"Scrubbing before song starts"}));
+    EXPECT_EQ(scrDebugHUDMessage::logtext, "Scrubbing before song starts");
     runUntil(conductor->dspTimeSong + floors[6]->entryTime / 1.25 + 0.5);
     ASSERT_TRUE(song->isPlaying());
     EXPECT_NEAR(song->time(), conductor->songposition_minusi() + conductor->addoffset, 1.0 / kRate);
-    EXPECT_EQ(said.back(), "Song started forreal!");
+    EXPECT_EQ(scrDebugHUDMessage::logtext, "Song started forreal!");
 }
 
 TEST_F(Conductor, OffsetsAreSavedAndTheBracketKeysChangeTheInputOffset) {
@@ -219,10 +219,9 @@ TEST_F(Conductor, OffsetsAreSavedAndTheBracketKeysChangeTheInputOffset) {
     engine::Preferences onDisk(tmp.path() / "prefs.txt");  // the store in use from here on
     engine::Preferences& prefs = onDisk;
     engine::Input input;
-    int refreshed = 0;
-    ConductorHost::current().controllerExists = [] { return true; };
-    ConductorHost::current().controllerPaused = [] { return true; };
-    ConductorHost::current().refreshPauseOffsetLabel = [&] { ++refreshed; };
+    controller.paused = true;
+    context->pause = &controller;
+    context->pauseView = &controller;
     conductor->calibration_i = 0.12f;
     runFrames(1);
     auto press = [&](SDL_Keycode k) {
@@ -241,7 +240,7 @@ TEST_F(Conductor, OffsetsAreSavedAndTheBracketKeysChangeTheInputOffset) {
     press(SDLK_LEFTBRACKET);
     EXPECT_NEAR(conductor->calibration_i, 0.11f, 1e-6);
     EXPECT_NEAR(prefs.getFloat("offset"), 0.11f, 1e-6);
-    EXPECT_EQ(refreshed, 3);
+    EXPECT_EQ(controller.offsetChanges, 3) << "the pause menu shows each step";
     GCS::d_calibration = false;
     press(SDLK_RIGHTBRACKET);
     EXPECT_NEAR(conductor->calibration_i, 0.11f, 1e-6) << "only while calibration keys are on";

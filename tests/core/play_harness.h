@@ -43,7 +43,6 @@ inline void resetProcessState() {
     GCNS::reset();
     KrC::reset();
     LevelHost::reset();
-    ConductorHost::reset();
     KrInput::reset();
     Persistence::ResetProgressLock();
     scrController::autoplayFromCommandLine = false;

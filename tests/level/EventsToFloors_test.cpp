@@ -54,7 +54,7 @@ TEST_F(FoldEvents, TwirlsFlipTheRotationFromTheirFloorOn) {
     fold.Apply(doc, *maker);
     for (int k = 0; k <= 8; ++k) EXPECT_EQ(floorAt(size_t(k)).isCCW, k >= 3) << k;
     EXPECT_EQ(floorAt(3).floorIcon, FloorIcon::Swirl);
-    EXPECT_EQ(floorAt(3).iconsprite.sprite, LevelHost::current().sprites.sprIconSwirlCW) << "counter-clockwise swirl";
+    EXPECT_EQ(floorAt(3).iconsprite.sprite, kFloorIconSprites.sprIconSwirlCW) << "counter-clockwise swirl";
 }
 
 TEST_F(FoldEvents, IconsCompareWithThePreviousFloor) {
@@ -83,14 +83,11 @@ TEST_F(FoldEvents, IconsCompareWithThePreviousFloor) {
     EXPECT_EQ(floorAt(2).floorIcon, FloorIcon::Swirl);
 }
 
-TEST_F(FoldEvents, SameSpeedIconShowsOnlyWhileEditing) {
+TEST_F(FoldEvents, SameSpeedShowsNoIcon) {
     build("RRRR");
     speed(2, 160);
-    LevelHost::current().paused = true;
     fold.Apply(doc, *maker);
-    EXPECT_EQ(floorAt(2).iconsprite.sprite, LevelHost::current().sprites.sprIconSameSpeed);
-    LevelHost::current().paused = false;  // a playtest starts
-    EXPECT_TRUE(fold.Apply(doc, *maker)) << "the editing state is part of what the icons depend on";
+    EXPECT_EQ(floorAt(2).floorIcon, FloorIcon::SameSpeed);
     EXPECT_TRUE(floorAt(2).iconsprite.sprite.empty());
 }
 

@@ -29,16 +29,13 @@ TEST_F(FloorLook, SetToPortalRespectsProgressAndTheBonusUnlock) {
     }
 }
 
-TEST_F(FloorLook, IconsFollowTheFloorIconAndTheEditingState) {
-    const FloorIconSprites& s = LevelHost::current().sprites;
+TEST_F(FloorLook, IconsFollowTheFloorIcon) {
+    const FloorIconSprites& s = kFloorIconSprites;
     auto& f = scene.createObject("Floor").addComponent<scrFloor>();
     f.floorIcon = FloorIcon::SameSpeed;
-    LevelHost::current().paused = true;
+    f.iconsprite.sprite = s.sprIconRabbit;
     f.UpdateIconSprite();
-    EXPECT_EQ(f.iconsprite.sprite, s.sprIconSameSpeed) << "shown while editing";
-    LevelHost::current().paused = false;
-    f.UpdateIconSprite();
-    EXPECT_TRUE(f.iconsprite.sprite.empty()) << "emptied during play";
+    EXPECT_TRUE(f.iconsprite.sprite.empty()) << "the same speed shows no mark";
     f.floorIcon = FloorIcon::Swirl;
     f.isCCW = true;
     f.UpdateIconSprite();
@@ -58,15 +55,15 @@ TEST_F(FloorLook, PortalLookOnActivation) {
     scrFloor& last = floorAt(2);
     last.floorsprite.sprite = "tile";
     last.activate();
-    EXPECT_EQ(last.floorsprite.sprite, LevelHost::current().sprites.sprPortal);
+    EXPECT_EQ(last.floorsprite.sprite, kFloorIconSprites.sprPortal);
     EXPECT_EQ(last.sprStartingSprite, "tile");
     last.isportal = false;
     last.CheckPortalSprite();
     EXPECT_EQ(last.floorsprite.sprite, "tile") << "the start sprite comes back";
-    LevelHost::current().d_tiling = true;
+    GCS::d_tiling = true;
     last.isportal = true;
     last.CheckPortalSprite();
-    EXPECT_EQ(last.iconsprite.sprite, LevelHost::current().sprites.sprPortal) << "tiling shows the portal as icon";
+    EXPECT_EQ(last.iconsprite.sprite, kFloorIconSprites.sprPortal) << "tiling shows the portal as icon";
     EXPECT_EQ(last.iconsprite.rotation, 0.5f);
 }
 
@@ -152,7 +149,7 @@ TEST_F(FloorLook, LitSpriteIndexByOverrideStyle) {
 }
 
 TEST_F(FloorLook, TilingPicksTheSpriteListAndTurnsTheTile) {
-    LevelHost::current().d_tiling = true;
+    GCS::d_tiling = true;
     auto& set = maker->gameObject().addComponent<scrLevelMaker2>();
     set.arrBend = {"bendA", "bendB"};
     set.arrStraight = {"straightA", "straightB"};

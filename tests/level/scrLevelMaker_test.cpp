@@ -148,7 +148,7 @@ TEST_F(LevelMaker, SpeedIconAndTwirlModifiers) {
     EXPECT_EQ(floorAt(3).floorIcon, FloorIcon::Rabbit);
     EXPECT_EQ(floorAt(3).sfxnum, 0);
     EXPECT_TRUE(floorAt(3).isspecial);
-    EXPECT_EQ(floorAt(3).iconsprite.sprite, LevelHost::current().sprites.sprIconRabbit) << "shown at once";
+    EXPECT_EQ(floorAt(3).iconsprite.sprite, kFloorIconSprites.sprIconRabbit) << "shown at once";
     EXPECT_EQ(floorAt(4).floorIcon, FloorIcon::Snail);
     EXPECT_EQ(floorAt(4).sfxnum, 1);
     EXPECT_EQ(floorAt(5).changeDir, true);
