@@ -127,7 +127,7 @@ uint64_t idleFrameAllocations(SceneryScene& s) {
 
 void BM_SceneryIdleFrame(benchmark::State& state) {
     {
-        // The frame loop's own bookkeeping allocates too; what the scenery adds is the difference.
+        // The frame loop alone (its own bookkeeping, kept from frame to frame), then with the scenery.
         SceneryScene bare(false);
         state.counters["frame_loop_allocations"] = double(idleFrameAllocations(bare));
     }

@@ -16,6 +16,7 @@
 
 namespace engine {
 class GameObject;
+class RectTransform;
 }
 
 class scrMisc {
@@ -128,4 +129,33 @@ public:
     /// Replace one coordinate of an object's world position.
     static void PositionX(engine::GameObject& object, float x);
     static void PositionY(engine::GameObject& object, float y);
+    /// Replace one coordinate of a UI element's anchored position.
+    static void AnchorPosX(engine::RectTransform& element, float x);
+    static void AnchorPosY(engine::RectTransform& element, float y);
+    /// Any vector with a depth (the camera's positions): `z` replaced, or `amount`
+    /// added to it and the result echoed to the status caption.
+    template <class V>
+    static V setZ(V v, float z) {
+        v.z = z;
+        return v;
+    }
+    template <class V>
+    static V incrementZ(V v, float amount) {
+        v.z += amount;
+        WriteFloatToStatus(v.z);
+        return v;
+    }
+
+    // --- The colour an object is drawn in (its sprite, else its UI graphic, else its
+    // text); objects with none are left alone.
+    /// Its opacity := 0 / 1.
+    static void Disappear(engine::GameObject& object);
+    static void Appear(engine::GameObject& object);
+    /// Shows it white at `startalpha`, then after `delay` s fades to its own colour at
+    /// full opacity over 0.5 s (in-out quadratic); `shouldscale` also shrinks it from
+    /// (5, 5) back to its scale over 0.5 s. The tweens take 0.5 s whatever `duration`.
+    static void FadeIn(engine::GameObject& object, float delay, float duration, float startalpha, bool shouldscale);
+    /// Fades it to opacity 0 over 0.5 s (in-out quadratic); `shouldscale` also grows it
+    /// to (5, 5). `delay` and `duration` do not change the timing.
+    static void FadeOut(engine::GameObject& object, float delay, float duration, bool shouldscale);
 };

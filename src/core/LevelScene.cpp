@@ -4,6 +4,7 @@
 #include "level/TempoRange.h"
 #include "platform/json_lenient.h"
 #include "platform/log.h"
+#include "platform/render/rich_text.h"
 
 #include <fmt/format.h>
 
@@ -115,6 +116,16 @@ public:
                     out = int(n);
                 }};
     }
+    /// A colour written "#rrggbb" or "#rrggbbaa".
+    Member colour(const char* key, engine::Color& out) {
+        return {key, [this, &out, key](const Json& v, const std::string& p) {
+                    const std::string t = v.is_string() ? v.get<std::string>() : std::string();
+                    const std::optional<engine::Color> c =
+                        (t.size() == 7 || t.size() == 9) && t[0] == '#' ? engine::parseColor(t) : std::nullopt;
+                    if (c) out = *c;
+                    else error(p, fmt::format("\"{}\" must be a colour written \"#rrggbb\" or \"#rrggbbaa\"", key));
+                }};
+    }
     Member optInteger(const char* key, std::optional<int>& out, int64_t lo, int64_t hi) {
         return {key, [this, &out, key, lo, hi](const Json& v, const std::string& p) {
                     int n = 0;
@@ -154,7 +165,8 @@ void decode(const Json& root, LevelSceneData& d, std::vector<Vorlo::LevelProblem
                     dec.boolean("issololevel", c.issololevel), dec.boolean("forceNoCountdown", c.forceNoCountdown),
                     dec.boolean("gifMaking", c.gifMaking), dec.boolean("isbigtiles", c.isbigtiles),
                     dec.boolean("disableDebounce", c.disableDebounce), dec.number("solomargin", c.solomargin, 1, 180),
-                    dec.integer("customCheckpoint", c.customCheckpoint, 0, 1 << 24)});
+                    dec.integer("customCheckpoint", c.customCheckpoint, 0, 1 << 24),
+                    dec.colour("goldTextColor", c.goldTextColor)});
     };
     auto floors = [&](const Json& v, const std::string& p) {
         if (!v.is_array()) return dec.error(p, "\"floors\" must be a list");

@@ -73,6 +73,7 @@ void scrController::ApplySettings(const ControllerSettings& s) {
     solomargin = s.solomargin;
     customCheckpoint = s.customCheckpoint;
     caption = s.caption;
+    goldTextColor = s.goldTextColor;
 }
 
 void scrController::setupProcessOnce() {

@@ -42,6 +42,8 @@ struct ControllerSettings {
     float solomargin = 60;
     int customCheckpoint = 0;
     std::string caption;
+    /// Colour of texts marking a perfect bonus world.
+    engine::Color goldTextColor = engine::Color::hex(0xffd24a);
 };
 
 /// What the host of a run wants to hear about (the headless summary, the tests).
@@ -89,7 +91,7 @@ public:
     bool setupComplete = false;
     float d_speed = 1;
     /// Colour of texts marking a perfect bonus world (scrTextBonusColor); a scene setting.
-    engine::Color goldTextColor = engine::Color::hex(0xffd24a);
+    engine::Color goldTextColor = ControllerSettings{}.goldTextColor;
     /// The scene warns the player (the background bars take their alarm look); a
     /// scene's components set it, the controller never does.
     bool warning = false;

@@ -28,8 +28,11 @@ void BackgroundCameras::Ensure(engine::Scene& scene) {
     followObj.addComponent<engine::CameraFollow>().setSource(game);
 
     // The level's own sky goes to the still camera, under the scenery's still layer
-    // (it then stands still too, and takes that camera's colour).
-    if (BackgroundView* sky = scene.findComponent<BackgroundView>()) sky->layer = StaticLayer;
+    // (it takes that camera's colour), and keeps its parallax with the game camera.
+    if (BackgroundView* sky = scene.findComponent<BackgroundView>()) {
+        sky->layer = StaticLayer;
+        sky->parallaxSource = game;
+    }
     game->clear = engine::Camera::Clear::Nothing;
     game->cullingMask &= ~(staticBit | followBit);
     sc->Bgcamstatic = &still;

@@ -5,8 +5,9 @@
 // background layer; "BGcam" keeps to the game camera and draws the background layer
 // with filters of its own (the effects turn its grayscale and blur on and off). The
 // game camera then draws the rest over them without clearing. The level's own sky
-// (BackgroundView) moves to the still camera, under the still scenery. A scene without
-// scenery keeps the single camera that clears and draws everything.
+// (BackgroundView) moves to the still camera, under the still scenery, its parallax
+// still following the game camera. A scene without scenery keeps the single camera
+// that clears and draws everything.
 #pragma once
 
 namespace engine {

@@ -133,7 +133,7 @@ void BackgroundView::draw(engine::DrawContext& ctx, const engine::Affine2&) {
     if (vp.w < 1 || vp.h < 1) return;
     const float ppu = vp.h / kViewHeight;
     const Vec2 centre{vp.x + vp.w * 0.5f, vp.y + vp.h * 0.5f};
-    const engine::GameObject& cam = ctx.camera->gameObject();
+    const engine::GameObject& cam = (parallaxSource ? parallaxSource : ctx.camera)->gameObject();
     // The camera's glide in view space (its own turn removed), and the turn itself.
     const float camTurn = cam.rotation();
     const Vec2 camPos = cam.position().rotated(-camTurn);

@@ -39,6 +39,10 @@ public:
     /// The present brightening from the last beat, 0 … 1.
     float beatGlow() const { return beat_; }
 
+    /// The camera whose glide and turn the parallax follows; null: the camera that
+    /// draws the sky. Drawn by a still background camera, the sky follows the game's.
+    const engine::Camera* parallaxSource = nullptr;
+
     engine::Rect localBounds() const override { return {}; }
     bool cullable() const override { return false; }
     void draw(engine::DrawContext& ctx, const engine::Affine2& localToPixels) override;

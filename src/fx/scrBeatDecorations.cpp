@@ -4,7 +4,10 @@
 #include "core/scrController.h"
 #include "fx/FlashLimiter.h"
 #include "fx/scrCamera.h"
+#include "platform/host.h"
 #include "platform/render/camera.h"
+#include "platform/render/canvas.h"
+#include "platform/render/ui_graphics.h"
 #include "platform/time.h"
 #include "platform/tween.h"
 
@@ -19,6 +22,13 @@ float DecorationRandom() {
 }
 
 float ScreenShareOf(const engine::GameObject& o) {
+    if (const auto* rt = o.getComponent<engine::RectTransform>(); rt && !o.getComponent<engine::Sprite>()) {
+        // A UI element: its rectangle on the window.
+        const engine::Host* host = engine::Host::current();
+        const SDL_Point win = host ? host->windowSize() : SDL_Point{0, 0};
+        const engine::Rect r = rt->screenRect();
+        return win.x > 0 && win.y > 0 ? std::min(1.f, std::abs(r.w * r.h) / float(win.x * win.y)) : 1.f;
+    }
     const engine::Sprite* s = o.getComponent<engine::Sprite>();
     scrCamera* c = scrCamera::instance();
     if (!s || !c || !c->camobj) return 0;
@@ -70,14 +80,18 @@ void scrFlipOnBeat::OnBeat() {
 }
 
 void scrOnBeatColor::OnBeat() {
-    engine::Sprite* s = sprite();
-    if (!s) return;
-    engine::tween::kill(s);
-    s->color = LimitedColourChange(*this, s->color, colorOn);
-    engine::tween::to([s] { return s->color; }, [s](engine::Color c) { s->color = c; }, colorOff, transitionDuration,
-                      engine::tween::kDefaultEase, &gameObject())
+    // The UI image it colours, else the object's sprite.
+    engine::Color* colour = nullptr;
+    const void* id = nullptr;
+    if (auto* image = gameObject().getComponent<engine::UIImage>()) colour = &image->color, id = image;
+    else if (engine::Sprite* s = sprite()) colour = &s->color, id = s;
+    if (!colour) return;
+    engine::tween::kill(id);
+    *colour = LimitedColourChange(*this, *colour, colorOn);
+    engine::tween::to([colour] { return *colour; }, [colour](engine::Color c) { *colour = c; }, colorOff,
+                      transitionDuration, engine::tween::kDefaultEase, &gameObject())
         .setUnscaled()
-        .setId(s);
+        .setId(id);
 }
 
 // --- Volume trackers

@@ -49,6 +49,15 @@ void scrCamera::beforeFirstFrame() {
     tosize = camsizenormal;
     if (GCS::lofiVersion && !calibrationScreen)
         if (engine::GameObject* bg = gameObject().findChild("BgController")) bg->setActive(true);
+    if (GCS::lofiVersion) useWorldColours();
+}
+
+// The low-fidelity build colours a scene by its world: the current one in a level, the
+// highest reached elsewhere, when the constants have a scheme for it.
+void scrCamera::useWorldColours() {
+    if (scrVfx* v = scrVfx::instance(scene()))
+        v->UseWorldColourScheme(scrController::isGameWorld() ? scrController::currentworld : GCS::maxlevel);
+    SetBgColour();
 }
 
 fx::Vec3 scrCamera::currentPosition() const { return fx::Vec3{gameObject().localPosition, z_}; }

@@ -126,6 +126,7 @@ public:
 
 private:
     void beforeFirstFrame();
+    void useWorldColours();
     void placeAt(fx::Vec3 p);
     void debugControls();
 

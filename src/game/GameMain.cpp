@@ -14,6 +14,7 @@
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "editor/scnEditor.h"
+#include "fx/FlashLimiter.h"
 #include "audio/KrEditorUtils.h"
 #include "level/EventDefinitions.h"
 #include "menus/MenuScenes.h"
@@ -31,6 +32,7 @@
 #include "platform/prefs.h"
 #include "platform/render/renderer.h"
 #include "progress/PauseMenuScreen.h"
+#include "progress/Persistence.h"
 #include "progress/ReplayStore.h"
 #include "share/PackInstall.h"
 
@@ -318,6 +320,7 @@ int runGame(const GameOptions& given) {
     // Declared so that they go in the reverse order: the scenes (and their sounds)
     // before the audio engine, the renderer before the engine it draws.
     engine::Preferences prefs(engine::Preferences::defaultFile());
+    FlashLimiter::SetEnabled(Persistence::GetReducedFlashing());
     engine::AudioEngine audio;
     engine::Engine engine;
     engine::Input input;

@@ -14,6 +14,7 @@
 #include "platform/render/sprite.h"
 #include "platform/render/ui_graphics.h"
 #include "platform/tween.h"
+#include "progress/Persistence.h"
 #include "text/KrString.h"
 
 namespace MenuScenes {
@@ -45,6 +46,18 @@ void orbitingPlanets(engine::Scene& scene, Vec2 at, float radius, double seconds
 }
 
 }  // namespace
+
+// The first-start notice about flashing lights: a panel over the splash.
+static engine::GameObject& flashNotice(engine::Scene& scene) {
+    engine::GameObject& notice = MenuArt::canvas(scene, "FlashNoticeCanvas", 800);
+    engine::GameObject& dim = MenuArt::element(notice, "Dim", Anchor::Stretch, {}, {});
+    dim.getComponent<engine::RectTransform>()->stretch();
+    dim.addComponent<engine::UIImage>().color = Color::black().withAlpha(0.7f);
+    engine::UIImage& panel = MenuArt::box(notice, "FlashNotice", Anchor::Center, {0, -40}, {1000, 240}, Color::hex(0x1c1f3a), 16);
+    MenuArt::text(panel.gameObject(), KrString::Get("splash.flashNotice"), Anchor::Center, {}, {940, 210}, 30).color =
+        Color::white();
+    return notice;
+}
 
 void BuildSplash(engine::Scene& scene) {
     MenuArt::camera(scene, MenuArt::kBackground);
@@ -98,7 +111,9 @@ void BuildSplash(engine::Scene& scene) {
     fade.color = Color::black().withAlpha(0);
     fadeObject.setActive(false);
 
-    scene.createObject("Splash").addComponent<scnSplash>().fade = &fade;
+    auto& splash = scene.createObject("Splash").addComponent<scnSplash>();
+    splash.fade = &fade;
+    if (!Persistence::GetFlashNoticeAnswered()) splash.flashNotice = &flashNotice(scene);
 }
 
 void BuildLevelSelect(engine::Scene& scene, const MenuServices& services) {

@@ -77,6 +77,7 @@ void scrTextChanger::start() {
     if (auto* fader = gameObject().getComponent<scrTextFader>()) fader->oritext = t->text;
     bool exists = false;
     std::string found = KrString::GetWithCheck(candidate, exists);
+    if (exists && !LevelHost::current().levelEditorMode) KrString::SetLocalizedFont(*t);
     if (exists && specialFormatting) {
         replaceAll(found, "[[", "<color=red>");
         replaceAll(found, "]]", "</color>");

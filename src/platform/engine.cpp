@@ -189,7 +189,9 @@ void Engine::processSceneChanges() {
 }
 
 void Engine::rebuildUpdateList() {
-    std::vector<uint64_t> versions;
+    // Built in a kept buffer and compared: an unchanged frame allocates nothing.
+    std::vector<uint64_t>& versions = versionScratch_;
+    versions.clear();
     versions.push_back(uint64_t(persistent_.get() ? persistent_->structureVersion() : 0));
     versions.push_back(scenes_.size());
     versions.push_back(sceneGeneration_);
@@ -198,7 +200,7 @@ void Engine::rebuildUpdateList() {
         versions.push_back(s->structureVersion());
     }
     if (versions == listVersions_) return;
-    listVersions_ = std::move(versions);
+    listVersions_.swap(versions);
     // Sorted by (order, creation) on keys read once: a big scene (a level of ten thousand
     // floors and their views) changes structure with every edit in the editor.
     struct Key {
@@ -229,6 +231,7 @@ bool runnable(const Component& c) { return c.isActiveAndEnabled() && !c.scene().
 
 void Engine::step(double dt) {
     if (dt < 0) dt = 0;
+    const bool nested = inStep_;
     inStep_ = true;
     Time::unscaledDeltaTime = dt;
     Time::deltaTime = dt * Time::timeScale;
@@ -240,8 +243,13 @@ void Engine::step(double dt) {
     processSceneChanges();
     rebuildUpdateList();
 
-    // A component added during this frame waits for the next one: the list is fixed here.
-    const std::vector<Component*> list = updateList_;
+    // A component added during this frame waits for the next one: the list is fixed
+    // here, in a buffer kept from frame to frame (a step run from inside a step, which
+    // rebuilds the lists, takes its own copy).
+    std::vector<Component*> nestedList;
+    if (nested) nestedList = updateList_;
+    else frameList_.assign(updateList_.begin(), updateList_.end());
+    const std::vector<Component*>& list = nested ? nestedList : frameList_;
     for (Component* c : list)
         if (!c->started_ && runnable(*c)) {
             c->started_ = true;

@@ -153,7 +153,9 @@ private:
     std::map<FramePhase, std::vector<Callback>> callbacks_;
     int nextCallbackId_ = 1;
     std::vector<Component*> updateList_;
+    std::vector<Component*> frameList_;  ///< this frame's copy of updateList_
     std::vector<uint64_t> listVersions_;
+    std::vector<uint64_t> versionScratch_;
     bool inStep_ = false;
     std::vector<std::unique_ptr<Scene>> retired_;  ///< replaced mid-frame; freed at its end
     bool quitRequested_ = false;

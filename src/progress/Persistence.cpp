@@ -214,6 +214,10 @@ bool Persistence::GetVibration() { return store().getInt(keyVibrate, trueValue) 
 void Persistence::SetVibration(bool on) { store().setInt(keyVibrate, on ? trueValue : falseValue); }
 bool Persistence::GetChatPresence() { return store().getInt(keyChatPresence, trueValue) == trueValue; }
 void Persistence::SetChatPresence(bool on) { store().setInt(keyChatPresence, on ? trueValue : falseValue); }
+bool Persistence::GetReducedFlashing() { return store().getInt(keyReducedFlashing, falseValue) == trueValue; }
+void Persistence::SetReducedFlashing(bool on) { store().setInt(keyReducedFlashing, on ? trueValue : falseValue); }
+bool Persistence::GetFlashNoticeAnswered() { return store().getInt(keyFlashNoticeAnswered, falseValue) == trueValue; }
+void Persistence::SetFlashNoticeAnswered() { store().setInt(keyFlashNoticeAnswered, trueValue); }
 int Persistence::GetVisualQuality() { return store().getInt(keyVisualQuality, int(VisualQuality::High)); }
 
 void Persistence::SetVisualQuality(int q) {

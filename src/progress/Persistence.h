@@ -52,6 +52,9 @@ public:
     static constexpr std::string_view vSyncKey = "vSyncKey";
     /// "Show what I play in chat": 1 (the default) or 0.
     static constexpr std::string_view keyChatPresence = "chatPresence";
+    /// "Reduce flashing": 1 or 0 (the default); the first-start notice asks once.
+    static constexpr std::string_view keyReducedFlashing = "reducedFlashing";
+    static constexpr std::string_view keyFlashNoticeAnswered = "flashNoticeAnswered";
     // Keys of other subsystems sharing the store.
     static constexpr std::string_view keyMaxLevel = "maxlevel";
     static constexpr std::string_view keyMaxLevelInWorld = "maxlevelinworld";
@@ -140,6 +143,11 @@ public:
     static void SetVibration(bool on);
     static bool GetChatPresence();
     static void SetChatPresence(bool on);
+    static bool GetReducedFlashing();
+    static void SetReducedFlashing(bool on);
+    /// The first-start notice about flashing has been answered (the answer is stored).
+    static bool GetFlashNoticeAnswered();
+    static void SetFlashNoticeAnswered();
     static int GetVisualQuality();
     /// Logs "setting visual quality to: NAME (NUMBER)".
     static void SetVisualQuality(int quality);

@@ -6,6 +6,7 @@
 #include "core/OffsetRule.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
+#include "fx/FlashLimiter.h"
 #include "platform/prefs.h"
 #include "platform/time.h"
 #include "progress/PauseArrowButton.h"
@@ -92,6 +93,17 @@ std::vector<SettingsEntry>& PauseMenu::SettingsList() {
                          Persistence::SetVisualQuality(int(high ? VisualQuality::High : VisualQuality::Low));
                          m.count(VisualQualitySlot, high ? 1 : -1);
                          m.showValue(Setting::VisualQuality, m.qualityOptions[high ? 1 : 0]);
+                         return true;
+                     }});
+        l.push_back({.key = Setting::ReducedFlashing, .name = "reducedFlashing",
+                     .label = "pauseMenu.settings.reducedFlashing", .info = "pauseMenu.settings.reducedFlashingInfo",
+                     .value = [](M& m) { return m.windowOptions[Persistence::GetReducedFlashing() ? 1 : 0]; },
+                     .change = [](M& m, const E&, int) {
+                         const bool on = !Persistence::GetReducedFlashing();
+                         Persistence::SetReducedFlashing(on);
+                         FlashLimiter::SetEnabled(on);
+                         m.count(ReducedFlashingSlot, on ? 1 : -1);
+                         m.showValue(Setting::ReducedFlashing, m.windowOptions[on ? 1 : 0]);
                          return true;
                      }});
         l.push_back({.key = Setting::Vibration, .name = "vibration", .label = "pauseMenu.settings.vibration",

@@ -106,6 +106,14 @@ void KrString::SetLocalizedFont(engine::UIText& text) {
     text.font = fd.font;
 }
 
+void KrString::SetLocalizedFont(engine::TextMesh& text) {
+    const FontData& fd = fontData();
+    if (text.font == fd.font) return;
+    text.size *= fd.fontScale;
+    text.lineSpacing *= fd.lineSpacing;
+    text.font = fd.font;
+}
+
 FontData KrString::GetFontDataForLanguage(SystemLanguage language) {
     const KrConstants& c = KrConstants::data();
     switch (language) {

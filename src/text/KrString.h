@@ -66,6 +66,8 @@ public:
     /// Gives a UI text the language's font: size × fontScale (rounded), line spacing ×
     /// lineSpacing. A text that already has the font is left as it is.
     static void SetLocalizedFont(engine::UIText& text);
+    /// The same for a text in the world: its size × fontScale.
+    static void SetLocalizedFont(engine::TextMesh& text);
     static FontData GetFontDataForLanguage(SystemLanguage language);
     /// Stores the language, logs "changed language to: NAME" and sets up again.
     static void ChangeLanguage(SystemLanguage language);

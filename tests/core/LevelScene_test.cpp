@@ -17,7 +17,7 @@ constexpr const char* kGood = R"({
   "vorloLevelScene": 1,
   "levelMaker": {"leveldata": "RRRRURRR", "caption": "Test", "addoffset": 0.25, "bpm": 120, "pitch": 1, "volume": 0.8},
   "song": "1-1",
-  "controller": {"isbosslevel": true, "forceNoCountdown": false, "isbigtiles": false},
+  "controller": {"isbosslevel": true, "forceNoCountdown": false, "isbigtiles": false, "goldTextColor": "#ffcc0080"},
   "colourScheme": 2,
   "floors": [
     {"seqID": 3, "ischeckpoint": true},
@@ -43,6 +43,7 @@ TEST_F(LevelSceneFormat, AGoodFileGivesEverySetting) {
     EXPECT_TRUE(d.controller.isbosslevel);
     EXPECT_FALSE(d.controller.isbigtiles);
     EXPECT_TRUE(d.controller.gameworld);  // a default kept
+    EXPECT_EQ(d.controller.goldTextColor, engine::Color::hexa(0xffcc0080));
     EXPECT_EQ(d.colourScheme, 2);
     ASSERT_EQ(d.floors.size(), 2u);
     EXPECT_EQ(d.floors[0].seqID, 3);
@@ -79,6 +80,8 @@ TEST_F(LevelSceneFormat, BrokenFilesNameTheirLineAndColumnAndChangeNothing) {
          2, 10, "plain song name"},
         {"flag as number", "{\"vorloLevelScene\": 1, \"levelMaker\": {\"leveldata\": \"R\"},\n \"controller\": {\"isbosslevel\": 1}}",
          2, 32, "true or false"},
+        {"colour by name", "{\"vorloLevelScene\": 1, \"levelMaker\": {\"leveldata\": \"R\"},\n \"controller\": {\"goldTextColor\": \"gold\"}}",
+         2, 34, "#rrggbb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

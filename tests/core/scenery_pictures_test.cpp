@@ -11,6 +11,7 @@
 #include "progress/Persistence.h"
 
 #include <filesystem>
+#include <iterator>
 
 using namespace playtest;
 
@@ -35,6 +36,56 @@ constexpr const char* kShowcase = R"([
   {"floor": 6, "components": [{"kind": "ffxFlash", "flashstyle": "Reverse", "timeInCrotchets": 4, "color": "#203060"}]},
   {"floor": 9, "components": [{"kind": "ffxJerkCam", "size": 4, "shouldSkewAngle": true}, {"kind": "ffxBgColor", "color": "#402040"}]}
 ])";
+
+// Every effect on a floor of its own (floor i + 1 has effect i), over a few objects
+// the effects change.
+constexpr const char* kEveryEffect[] = {
+    R"({"kind": "ffxCamInst"})",
+    R"({"kind": "ffxFlash", "color": "#ffffff"})",
+    R"({"kind": "ffxBgColor", "color": "#503060"})",
+    R"({"kind": "ffxCallFunction", "actions": ["camera.pulse", "flash.white"]})",
+    R"({"kind": "ffxCamMove", "follow": false})",
+    R"({"kind": "ffxCamRestore"})",
+    R"({"kind": "ffxCamSetParams", "size": 3, "tweenDuration": 0.5})",
+    R"({"kind": "ffxCamShake", "strength": 0.8, "duration": 0.5})",
+    R"({"kind": "ffxFadeIn", "objFade": "Ghost", "time": 0.5, "value": 0.9})",
+    R"({"kind": "ffxFlashSprite", "objFade": "Spark", "time": 0.5})",
+    R"({"kind": "ffxHueSpriteTween", "spriteObject": "Kite", "color": "#ff40a0", "time": 0.5})",
+    R"({"kind": "ffxJerkCam", "size": 4, "shouldSkewAngle": true})",
+    R"({"kind": "ffxPulseMag", "pulsemag": 0.8})",
+    R"({"kind": "ffxScriptEnable", "path": "Runner", "enable": true})",
+    R"({"kind": "ffxSetMenuPhase", "phase": 1})",
+    R"({"kind": "ffxSetOffset", "xoffset": 1.5, "yoffset": -1})",
+    R"({"kind": "ffxSpeed", "speed": 2})",
+    R"({"kind": "ffxSpriteRotate", "spriteObject": "Kite", "angleDegrees": [0, 60, 45], "time": 0.5})",
+    R"({"kind": "ffxSpriteScale", "spriteObject": "Kite", "scale": [2, 0.5], "time": 0.5})",
+    R"({"kind": "scrIntroFloorLock"})",
+};
+constexpr int kEffects = int(std::size(kEveryEffect));
+
+LevelSceneData everyEffect() {
+    std::string objects = R"([
+      {"name": "Kite", "position": [3, 2], "draw": {"shape": "rect", "size": [1.5, 1.5], "colour": "#60d0ff"}},
+      {"name": "Ghost", "active": false, "position": [-3, 2], "draw": {"shape": "circle", "size": 1.5, "colour": "#ffffff00"}},
+      {"name": "Spark", "position": [-3, -2], "draw": {"shape": "circle", "size": 1.2, "colour": "#ffd040"}},
+      {"name": "Runner", "position": [0, 3], "draw": {"shape": "circle", "size": 0.8, "colour": "#ff6080"},
+       "components": [{"kind": "PathAnimation", "points": [0, 0, 4, 0], "duration": 1, "loops": 1, "playOnStart": false}]})";
+    for (int i = 0; i < kEffects; ++i)
+        objects += ",\n{\"floor\": " + std::to_string(i + 1) + ", \"components\": [" + kEveryEffect[i] + "]}";
+    objects += "]";
+    LevelSceneData d = Level(std::string(size_t(kEffects + 4), 'R'), 120, "effects");
+    auto parsed = engine::parseLenientJson(objects);
+    EXPECT_TRUE(parsed) << parsed.error.describe();
+    d.objects = std::make_shared<const nlohmann::ordered_json>(*parsed.value);
+    return d;
+}
+
+// A quarter-size copy of `shot` into the sheet's cell (column, row).
+void paste(engine::Image& sheet, const engine::Image& shot, int column, int row) {
+    const int w = shot.width() / 4, h = shot.height() / 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) sheet.at(column * w + x, row * h + y) = shot.at(x * 4 + 2, y * 4 + 2);
+}
 
 LevelSceneData showcase() {
     LevelSceneData d = Level("RRRRRRRRRRRRRRRRRRRR", 120, "scenery");
@@ -110,4 +161,33 @@ TEST(SceneryPictures, LowQualityLeavesTheDecorationsOut) {
         }
     EXPECT_GT(differ, 200) << "the Low and High pictures differ";
     Persistence::SetVisualQuality(int(VisualQuality::High));
+}
+
+TEST(SceneryPictures, EveryEffectMidWayOnOneSheet) {
+    PlayHarness h;
+    scrController::autoplayFromCommandLine = true;
+    h.load(everyEffect());
+    ASSERT_TRUE(h.untilScheduled());
+    engine::Image sheet;
+    std::vector<double> brightness;
+    for (int i = 0; i < kEffects; ++i) {
+        // Floor i + 1 fires effect i; the picture is taken a sixth of a second later,
+        // a third of the way through the effects of half a second.
+        ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentSeqID >= i + 1; })) << i;
+        h.frames(9);
+        // Drawn only for the pictures: the run itself needs no renderer.
+        engine::Renderer renderer(h.engine(), h.host());
+        h.frame();
+        const engine::Image shot = renderer.captureFrame();
+        ASSERT_FALSE(shot.empty());
+        if (sheet.empty()) sheet = engine::Image(shot.width() / 4 * 5, shot.height() / 4 * 4);
+        paste(sheet, shot, i % 5, i / 5);
+        double sum = 0;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4) sum += shot.at(x, y).r + shot.at(x, y).g + shot.at(x, y).b;
+        brightness.push_back(sum);
+    }
+    EXPECT_GT(brightness[1], 1.3 * brightness[0]) << "the white flash shows half way";
+    std::string error;
+    EXPECT_TRUE(sheet.savePng(picture("every_effect"), error)) << error;
 }

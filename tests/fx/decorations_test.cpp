@@ -8,6 +8,8 @@
 #include "fx/scrBeatDecorations.h"
 #include "platform/audio/spectrum.h"
 #include "platform/render/sprite.h"
+#include "platform/render/ui_graphics.h"
+#include "platform/time.h"
 
 #include <cmath>
 
@@ -120,6 +122,26 @@ TEST_F(Decorations, ListsOnTheBeatStepAsTheyShould) {
     scene->find("Empty")->getComponent<scrColorChangeOnBeat>()->OnBeat();
     EXPECT_EQ(scene->find("Empty")->getComponent<engine::Sprite>()->color, engine::Color::hex(0x123456))
         << "an empty list leaves the sprite alone";
+}
+
+TEST_F(Decorations, AnOnBeatColourLightsAUIImageAndFadesItOnUnscaledTime) {
+    engine::GameObject& badge = scene->createObject("Badge");
+    auto& image = badge.addComponent<engine::UIImage>();
+    image.color = engine::Color::black();
+    auto& onBeat = badge.addComponent<scrOnBeatColor>();
+    onBeat.colorOn = engine::Color::white();
+    onBeat.colorOff = engine::Color{0, 0, 1, 1};
+    onBeat.transitionDuration = 0.4f;
+    run(0.05);
+    engine::Time::timeScale = 0;  // paused: the fade still runs
+    onBeat.OnBeat();
+    EXPECT_EQ(image.color, engine::Color::white()) << "the image takes the colour at once";
+    run(0.2);
+    EXPECT_GT(image.color.r, 0.05f);
+    EXPECT_LT(image.color.r, 0.95f);
+    run(0.25);
+    EXPECT_EQ(image.color, onBeat.colorOff);
+    engine::Time::timeScale = 1;
 }
 
 TEST_F(Decorations, TrackersSurviveSilenceAndTheJitterKeepsItsStrongestShake) {

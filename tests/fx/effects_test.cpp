@@ -5,6 +5,7 @@
 
 #include "fx/ffxEffects.h"
 #include "platform/render/sprite.h"
+#include "platform/tween.h"
 #include "platform/tween_path.h"
 
 #include <functional>
@@ -107,6 +108,22 @@ TEST_F(Effects, EachEffectBeforeDuringAndAfterAtSongTimes) {
             EXPECT_NEAR(during[0], during[1], std::max(c.tolerance, 0.02f)) << c.effect << ": 30 and 240 fps agree";
         }
     }
+}
+
+TEST_F(Effects, ACameraShakeFiredAgainStopsItsRunningShake) {
+    ASSERT_TRUE(place(R"([{"floor": 1, "components": [{"kind": "ffxCamShake", "strength": 0.5, "duration": 1}]}])").empty());
+    runTo(1);
+    const int idle = engine::TweenManager::current()->activeCount();
+    ffxBase::FireAll(*floors[1], true);
+    runTo(1.3);
+    EXPECT_EQ(engine::TweenManager::current()->activeCount(), idle + 1);
+    EXPECT_GT(cam->shake.xy().length(), 0.f) << "shaking";
+    ffxBase::FireAll(*floors[1], true);
+    EXPECT_EQ(engine::TweenManager::current()->activeCount(), idle + 1) << "one shake, not two on the same offset";
+    runTo(2.1);
+    EXPECT_GT(cam->shake.xy().length(), 0.f) << "the second shake runs its whole second";
+    runTo(2.4);
+    EXPECT_EQ(cam->shake.xy(), (engine::Vec2{})) << "and then the camera rests";
 }
 
 TEST_F(Effects, ADelayedEffectWaitsOnTheSongClockThroughAPause) {

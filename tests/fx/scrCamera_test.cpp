@@ -2,6 +2,7 @@
 // the size pulse and zooms, and what a held size key freezes.
 #include "fx_fixture.h"
 
+#include "core/scrController.h"
 #include "fx/scrCamera.h"
 #include "level/scrVfx.h"
 #include "platform/render/camera.h"
@@ -302,4 +303,36 @@ TEST_F(CameraTest, ASpecialFloorFlashesSoftlyInTheWorldsOwnAccent) {
         run(1.1);
         expectColour(cam->camobj->backgroundColor, bg, "and it fades back to the scheme");
     }
+}
+
+TEST(CameraLowFidelity, ColoursTheSceneByItsWorld) {
+    struct Case {
+        bool level;
+        int world, highest;
+        size_t expected;  // scheme index; the scene's own when out of the list
+    };
+    const Case cases[] = {{true, 2, 0, 2}, {false, 0, 1, 1}, {true, 999, 1, size_t(-1)}};
+    for (const Case& c : cases) {
+        engine::log::setQuiet(true);
+        GCS::reset();
+        GCS::lofiVersion = true;
+        engine::Engine eng;
+        engine::Scene& scene = eng.createEmptyScene("lofi");
+        // Outside a level there is no play controller (whose set-up reads the stored progress).
+        if (c.level) scene.createObject("Controller").addComponent<scrController>();
+        GCS::maxlevel = c.highest;
+        scrController::currentworld = c.world;
+        auto& vfx = scene.createObject("Vfx").addComponent<scrVfx>();
+        vfx.currentColourScheme.colourBg = engine::Color::hex(0x010203);
+        auto& cam = scene.createObject("Camera").addComponent<scrCamera>();
+        eng.step(1.0 / 60);
+        eng.step(1.0 / 60);
+        const auto& schemes = KrConstants::data().worldColourScheme;
+        const engine::Color want =
+            c.expected < schemes.size() ? schemes[c.expected].colourBg : engine::Color::hex(0x010203);
+        expectColour(vfx.currentColourScheme.colourBg, want, "the scene's scheme");
+        expectColour(cam.camobj->backgroundColor, want, "the camera takes its background");
+    }
+    scrController::currentworld = 0;
+    GCS::reset();
 }

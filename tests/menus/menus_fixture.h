@@ -44,6 +44,7 @@ protected:
         Persistence::ResetProgressLock();
         prefs = std::make_unique<engine::Preferences>();
         prefs->setString("language", "English");
+        prefs->setInt("flashNoticeAnswered", 1);  // started before: no first-start notice
         engine::HostConfig c;
         c.headless = true;
         c.width = kWidth;

@@ -7,7 +7,9 @@
 #include "core/scrController.h"
 #include "menus/MenuKinds.h"
 #include "menus/SmallComponents.h"
+#include "platform/prefs.h"
 #include "platform/render/text_mesh.h"
+#include "text/KrString.h"
 
 namespace {
 
@@ -45,6 +47,21 @@ TEST_F(SmallComponents, TextChangerPicksTheVariantForTheSwitchesInOrder) {
     EXPECT_EQ(text("Sign").text, "not a key") << "a candidate that is no key is shown unchanged";
     EXPECT_NE(text("Hint").text, "status.congratulations") << "a key is looked up";
     EXPECT_FALSE(text("Hint").text.empty());
+}
+
+TEST_F(SmallComponents, TextChangerGivesAFoundTextTheLanguagesFont) {
+    engine::Preferences prefs;  // in memory
+    prefs.setString("language", "Korean");
+    KrString::reset();
+    ASSERT_TRUE(place(R"([{"name": "Sign", "draw": {"text": "not a key", "size": 0.5}, "components": [{"kind": "scrTextChanger"}]},
+                          {"name": "Hint", "draw": {"text": "x", "size": 0.5}, "components": [{"kind": "scrTextChanger", "desktopText": "status.congratulations"}]}])")
+                    .empty());
+    step(1.0 / 60);
+    const FontData korean = KrString::GetFontDataForLanguage(SystemLanguage::Korean);
+    EXPECT_EQ(text("Hint").font, korean.font);
+    EXPECT_FLOAT_EQ(text("Hint").size, 0.5f * korean.fontScale) << "the language's size";
+    EXPECT_FLOAT_EQ(text("Sign").size, 0.5f) << "a text that is no key keeps its font";
+    KrString::reset();
 }
 
 TEST_F(SmallComponents, AFaderOutsideItsPhaseAtTheStartShowsWhenItsPhaseComes) {

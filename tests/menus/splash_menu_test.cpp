@@ -2,7 +2,9 @@
 // is navigated and where entering a level leads.
 #include "menus_fixture.h"
 
+#include "fx/FlashLimiter.h"
 #include "menus/scnMobileMenu.h"
+#include "menus/scnSplash.h"
 #include "platform/render/canvas.h"
 #include "platform/render/ui_graphics.h"
 #include "progress/Persistence.h"
@@ -60,6 +62,48 @@ TEST_F(SplashTest, ThePhoneSplashGoesToTheMobileMenuAtOnce) {
     frames(2);
     EXPECT_EQ(GCNS::sceneLevelSelect, "scnMobileMenu");
     EXPECT_EQ(activeName(), "scnMobileMenu");
+}
+
+TEST_F(SplashTest, TheFirstStartAsksOnceAboutFlashingAndTheKeyThatAnswersGoesOn) {
+    struct Case {
+        SDL_Keycode key;
+        bool reduced;
+    };
+    for (const Case c : {Case{SDLK_r, true}, Case{SDLK_x, false}}) {
+        engine::Time::reset();
+        FlashLimiter::SetEnabled(false);
+        prefs->deleteAll();  // a first start
+        engine->loadSceneNow("scnSplash");
+        if (c.reduced) {
+            frames(int(scnSplash::kWaitSeconds * 60) + 30);
+            EXPECT_EQ(activeName(), "scnSplash") << "the notice holds the splash past its wait";
+            shot();
+            save("splash_flash_notice");
+        } else {
+            frames(30);
+        }
+        engine::GameObject* notice = engine->activeScene()->find("FlashNoticeCanvas");
+        ASSERT_TRUE(notice && notice->activeInHierarchy());
+        pressKey(c.key);
+        EXPECT_GE(secondsToMenu(1), 0) << "the answer goes on to the menu";
+        EXPECT_EQ(Persistence::GetReducedFlashing(), c.reduced);
+        EXPECT_EQ(FlashLimiter::Enabled(), c.reduced);
+        EXPECT_TRUE(Persistence::GetFlashNoticeAnswered());
+
+        engine->loadSceneNow("scnSplash");
+        frames(2);
+        EXPECT_FALSE(engine->activeScene()->find("FlashNoticeCanvas")) << "asked once";
+    }
+    FlashLimiter::SetEnabled(false);
+
+    // An autoplayed run presses through it and leaves the question open.
+    prefs->deleteAll();
+    engine::Time::reset();
+    scrController::autoplayFromCommandLine = true;
+    engine->loadSceneNow("scnSplash");
+    EXPECT_NEAR(secondsToMenu(), 1.5 + 0.3, 0.1);
+    EXPECT_FALSE(Persistence::GetFlashNoticeAnswered());
+    EXPECT_FALSE(FlashLimiter::Enabled());
 }
 
 class LevelSelectTest : public MenusTest {

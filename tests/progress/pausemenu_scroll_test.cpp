@@ -3,6 +3,8 @@
 // focused entry is always in view.
 #include "pausemenu_fixture.h"
 
+#include <algorithm>
+
 #include "progress/PauseArrowButton.h"
 
 #include <map>
@@ -111,7 +113,9 @@ TEST_F(PauseMenuRows, ALongListScrollsWithTheKeysTheWheelAndThePadKeepingTheFocu
     openSettings();
     PauseMenu& m = menu();
     const int listed = int(m.currentButtons.size());
-    ASSERT_EQ(listed, 19);
+    const std::vector<std::string> shown = buttonNames();
+    ASSERT_EQ(std::count_if(shown.begin(), shown.end(), [](const std::string& n) { return n.rfind("extra", 0) == 0; }), 8)
+        << "every added row is listed";
     ASSERT_LT(m.settingsInView(), listed) << "more entries than the window holds";
     EXPECT_FALSE(m.settingsMoreAbove->activeSelf());
     EXPECT_TRUE(m.settingsMoreBelow->activeSelf()) << "a mark says there is more below";
@@ -146,7 +150,7 @@ TEST_F(PauseMenuRows, ALongListScrollsWithTheKeysTheWheelAndThePadKeepingTheFocu
     EXPECT_EQ(focused(), "clearData");
     for (int i = 0; i < 14; ++i) pad(SDL_CONTROLLER_BUTTON_DPAD_UP);
     expectFocusInView("pad up");
-    EXPECT_EQ(focused(), "visualQuality");
+    EXPECT_EQ(focused(), shown[size_t(listed - 1 - 14)]) << "fourteen rows above the last";
     EXPECT_LT(m.settingsScroll(), scrolledTo) << "the pad scrolled further up";
 
     // Closing and opening again starts at the top.

@@ -102,8 +102,9 @@ TEST_F(PauseMenuTest, SettingsColumnShowsOnlyTheDesktopEntriesInOrder) {
     play("1-1");
     pause();
     openSettings();
-    EXPECT_EQ(buttonNames(), (Names{"volume", "fullscreen", "resolution", "vsync", "visualQuality", "language",
-                                    "inputOffset", "visualOffset", "perfectsOnlyMode", "chatPresence", "clearData"}));
+    EXPECT_EQ(buttonNames(), (Names{"volume", "fullscreen", "resolution", "vsync", "visualQuality", "reducedFlashing",
+                                    "language", "inputOffset", "visualOffset", "perfectsOnlyMode", "chatPresence",
+                                    "clearData"}));
     // On screen: one column, top to bottom, evenly spaced with a gap between entries,
     // every entry inside the settings panel. The first entry is focused and grows, so
     // the others give the sizes.
