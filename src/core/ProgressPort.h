@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/GameConstants.h"
+#include "input/KeyBindings.h"
 
 /// Why progress writes are refused; several reasons can hold at once.
 enum class ProgressLock : unsigned {
@@ -30,6 +31,8 @@ struct PlayerSettings {
     float inputOffset = offsetNeverCalibrated;
     /// The custom hit margin in degrees.
     float hitMargin = 60.f;
+    /// Which keys press and which pauses.
+    KeyBindings keys;
 };
 
 /// The result of a finished or failed run of a world's level, to be recorded.

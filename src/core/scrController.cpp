@@ -83,7 +83,8 @@ void scrController::setupProcessOnce() {
     // console or the Mac, it plays as Windows does.
     const std::string os = engine::device::platformName();
     scrMisc::platform = os == "Mac OS X" ? Platform::Mac : Platform::Windows;
-    engine::log::infof("setting platform to:{}", scrMisc::platform == Platform::Mac ? "Mac" : "Windows");
+    // The log names the system the game runs on, not the platform code it plays by.
+    engine::log::infof("platform: {}", os);
     const PlayerSettings settings = context().stored().Settings();
     GCS::d_vibrate = settings.vibrate;
     volume = std::clamp(settings.globalVolume, 0, 10);
@@ -172,6 +173,7 @@ void scrController::ReleaseStart() {
 void scrController::savedDataSetup() {
     const bool listed = GCNS::levelIndex(levelName) >= 0;
     ProgressPort& progress = context().stored();
+    keyBindings = progress.Settings().keys;
     if (!isLevelEditor()) {
         if (gameworld) {
             if (listed && !customLevel) {
@@ -440,6 +442,7 @@ KrPressContext scrController::pressContext() const {
     KrPressContext ctx;
     ctx.paused = paused;
     ctx.inEditor = isLevelEditor();
+    ctx.bindings = keyBindings;
     if (engine::Host* host = engine::Host::current()) {
         SDL_Point s = host->windowSize();
         ctx.screenWidth = s.x;

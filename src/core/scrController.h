@@ -65,6 +65,9 @@ public:
     int currentSeqID = 0;
     bool paused = false;
     States currentState = States::Start;
+    /// Which keys press and which pauses: the stored bindings as the scene starts; the
+    /// settings menu writes here as the player rebinds.
+    KeyBindings keyBindings;
 
     // --- Scene settings
     bool gameworld = true;

@@ -85,7 +85,9 @@ void scrController::readUnpausedKeys() {
     }
 
     // The desktop always pauses on Escape or a pad's Start (quitting from the map is the menu's job).
-    if (KrInput::cancelPressed() && !paused) TogglePauseGame(false);
+    bool pauseKey = KrInput::cancelPressed();
+    for (SDL_Keycode k : in->keysDown()) pauseKey = pauseKey || keyBindings.isPauseKey(k);
+    if (pauseKey && !paused) TogglePauseGame(false);
 
     if (KrC::debug() && !gameworld && bonusCode) loadScene("B-X", true);
 

@@ -85,13 +85,17 @@ bool readRunFiles(GameOptions& options, std::optional<Replay>& replay, PressTime
             std::cerr << "vorlo: " << read.error << "\n";
             return false;
         }
-        if (!options.level.empty() && options.level != read.replay->level) {
+        if (!options.level.empty() && !SameReplayLevel(options.level, read.replay->level)) {
             std::cerr << "vorlo: " << options.replayFile << " is a replay of \"" << read.replay->level
                       << "\", not of \"" << options.level << "\"\n";
             return false;
         }
         if (!options.pressTimesFile.empty() || options.autoplay) {
             std::cerr << "vorlo: --replay plays its own presses (no --press-times or --autoplay with it)\n";
+            return false;
+        }
+        if (options.speed) {
+            std::cerr << "vorlo: --replay plays at the speed it was recorded at (no --speed with it)\n";
             return false;
         }
         replay = std::move(read.replay);
@@ -207,12 +211,14 @@ void keepReplayOf(const scrController& c, const ReplayRun::RunStart& start, bool
     const bool store = ReplayRun::ShouldStore(c);
     if (c.replayPresses || (!store && options.saveReplayFile.empty())) return;
     std::string why;
-    std::optional<std::string> hash = ReplayRun::ContentHashOf(c.levelName, folders, &why);
+    // A level file goes by its path (the scene inside it has a name of its own).
+    const std::string& level = c.customLevel && !options.level.empty() ? options.level : c.levelName;
+    std::optional<std::string> hash = ReplayRun::ContentHashOf(level, folders, &why);
     if (!hash) {
         engine::log::warningf("No replay of this run: {}", why);
         return;
     }
-    Replay r = ReplayRun::Record(c, start, won, *hash, options.gameVersion);
+    Replay r = ReplayRun::Record(c, level, start, won, *hash, options.gameVersion);
     if (store && !ReplayStore::Save(r, replaysFolder, &why)) engine::log::warningf("Replay not kept: {}", why);
     if (!options.saveReplayFile.empty() && !WriteReplayFile(options.saveReplayFile, r, &why))
         engine::log::errorf("Replay not written: {}", why);

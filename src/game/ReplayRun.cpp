@@ -58,11 +58,12 @@ std::optional<std::string> ContentHashOf(const std::string& level, const Content
 
 RunStart CaptureStart() { return {GCS::checkpointNum}; }
 
-Replay Record(const scrController& c, const RunStart& start, bool won, const std::string& contentHash,
+Replay Record(const scrController& c, const std::string& level, const RunStart& start, bool won,
+              const std::string& contentHash,
               const std::string& gameVersion) {
     Replay r;
     r.gameVersion = gameVersion;
-    r.level = c.levelName;
+    r.level = ReplayLevelName(level);
     r.contentHash = contentHash;
     r.date = fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(std::chrono::system_clock::to_time_t(
                                                       std::chrono::system_clock::now())));

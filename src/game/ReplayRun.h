@@ -25,8 +25,9 @@ struct RunStart {
 };
 RunStart CaptureStart();
 
-/// The replay of the run `ctrl` has just ended.
-Replay Record(const scrController& ctrl, const RunStart& start, bool won, const std::string& contentHash,
+/// The replay of the run `ctrl` has just ended, of `level` (a level file by its path).
+Replay Record(const scrController& ctrl, const std::string& level, const RunStart& start, bool won,
+              const std::string& contentHash,
               const std::string& gameVersion);
 /// Whether a run is kept in the replay folder: not practice, not pressed by autoplay,
 /// not itself a replay.

@@ -58,6 +58,8 @@ void KrInput::MainPressesThisFrame(const engine::Input& input, const KrPressCont
                                    std::vector<KrMainPress>& out) {
     out.clear();
     if (CheckForSpecialInputKeysOrPause(input, ctx.paused)) return;
+    for (SDL_Keycode k : input.keysDown())
+        if (ctx.bindings.isPauseKey(k)) return;
 
     for (const engine::Press& p : input.presses()) {
         if (p.repeat) continue;
@@ -70,7 +72,7 @@ void KrInput::MainPressesThisFrame(const engine::Input& input, const KrPressCont
             if (ctx.inEditor) out.push_back({p.stamp, SDLK_UNKNOWN, p.mouseButton, false, input.mousePosition()});
             continue;
         }
-        if (IsFullScreenToggle(p.key, p.modifiers)) continue;
+        if (IsFullScreenToggle(p.key, p.modifiers) || !ctx.bindings.presses(p.key)) continue;
         out.push_back({p.stamp, p.key, 0, false, {}});
     }
 

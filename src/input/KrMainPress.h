@@ -6,11 +6,13 @@
 // [ ] ` 0–7 Print SysReq Alt Tab F1–F12 (offset, world-map and system keys).
 // Outside the editor a press is any other key, a game controller's face or shoulder
 // button, or a touch that began this frame outside the pause square; mouse buttons
-// never count there. Inside the editor any key, pad press or mouse button counts and
+// never count there. The player's bindings (KeyBindings.h) may narrow the keys to the
+// bound press keys, and a bound pause key voids the frame as Escape does. Inside the editor any key, pad press or mouse button counts and
 // touches do not. A pad's Start is the cancel action, like Escape. A full-screen
 // toggle never counts.
 #pragma once
 
+#include "input/KeyBindings.h"
 #include "platform/math.h"
 
 #include <SDL.h>
@@ -38,4 +40,6 @@ struct KrPressContext {
     /// the input state (engine::Host::windowSize()).
     int screenWidth = 1280;
     int screenHeight = 720;
+    /// Which keys press and which key pauses.
+    KeyBindings bindings{};
 };

@@ -163,6 +163,7 @@ void PauseMenu::focusMain(int selectedItem) {
 
 void PauseMenu::Hide() {
     restoreUnconfirmedLanguage();
+    capturing_.reset();
     const bool changed = std::any_of(settingsChangedValue.begin(), settingsChangedValue.end(), [](int v) { return v != 0; });
     if (changed) Persistence::Save();  // a store that cannot be written says so and keeps the values
     settingsChangedValue.fill(0);
@@ -442,6 +443,8 @@ void PauseMenu::update() {
     if (leaving_ || engine::Time::frameCount == shownFrame_) return;
     const engine::Input* in = engine::Input::current();
     if (!in) return;
+    // An entry waiting for a key takes every key, C and Escape included.
+    if (captureKey()) return;
 
     // C goes to calibration (only Shift+C at a booth; never at a judged show).
     if (!GCS::d_judges || KrC::debug()) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "core/VorloBase.h"
+#include "input/KeyBindings.h"
 #include "platform/tween.h"
 #include "progress/PauseButton.h"
 #include "progress/PauseMenuLook.h"
@@ -183,6 +184,16 @@ public:
     bool showing() const;
     /// The level is one of the game's story levels (a portal flow, Previous and Next).
     bool isStoryLevel() const;
+    // --- Key bindings (PauseMenuKeys.cpp)
+    /// The key bound to `action` as its entry shows it.
+    static std::string BoundKeyText(const KeyBindings& bindings, KeyAction action);
+    /// The entry of `action` waits for the next key (Escape keeps the old binding).
+    void startKeyCapture(KeyAction action);
+    /// An entry is waiting for a key.
+    bool capturingKey() const { return capturing_.has_value(); }
+    /// Stores `bindings` and hands them to the running level.
+    void applyBindings(const KeyBindings& bindings);
+
     /// The chat-group buttons that fit the language (shown only outside story levels).
     void UpdateChatButtons();
 
@@ -226,6 +237,7 @@ private:
     void restoreUnconfirmedLanguage();
     void leaveSceneTo(const std::string& sceneName);
     void playMenuSound() const;
+    bool captureKey();
     void count(CounterSlot slot, int by) { settingsChangedValue[size_t(slot)] += by; }
 
     uint64_t shownFrame_ = 0;  ///< the frame the menu opened in: its keys are the pause's
@@ -239,4 +251,9 @@ private:
     /// What the store's language entry held before the player browsed languages
     /// (empty: no entry); nothing while no language was browsed to.
     std::optional<std::string> languageBeforeBrowsing_;
+
+    /// The binding waiting for its key, and the frame it started in (that frame's key
+    /// confirmed the entry).
+    std::optional<KeyAction> capturing_;
+    uint64_t captureFrame_ = 0;
 };

@@ -172,6 +172,8 @@ void PauseMenu::changeResolution(int direction) {
     modes_ = screen.modes();
     if (modes_.empty()) return;
     const int n = int(modes_.size());
+    // The modes come largest first: right (as on every other entry) goes up, to a larger one.
+    const int step = direction > 0 ? -1 : 1;
     if (resolutionIndex == NotYetKnown || resolutionIndex < 0 || resolutionIndex >= n) {
         const PauseScreenMode now = screen.current();
         int exact = -1, nearest = 0, best = -1;
@@ -185,9 +187,9 @@ void PauseMenu::changeResolution(int direction) {
             if (best < 0 || d < best) best = d, nearest = i;
         }
         // Without an exact match the first press only lands on the nearest mode.
-        resolutionIndex = exact >= 0 ? std::clamp(exact + (direction > 0 ? 1 : -1), 0, n - 1) : nearest;
+        resolutionIndex = exact >= 0 ? std::clamp(exact + step, 0, n - 1) : nearest;
     } else {
-        resolutionIndex = std::clamp(resolutionIndex + (direction > 0 ? 1 : -1), 0, n - 1);
+        resolutionIndex = std::clamp(resolutionIndex + step, 0, n - 1);
     }
     const PauseScreenMode& m = modes_[size_t(resolutionIndex)];
     setValue(entry(Setting::Resolution), fmt::format("{}x{} {}hz", m.width, m.height, m.refreshRate));

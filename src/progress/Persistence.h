@@ -23,6 +23,7 @@
 #pragma once
 
 #include "core/ProgressPort.h"
+#include "input/KeyBindings.h"
 #include "text/LanguagePreference.h"
 
 #include <string>
@@ -68,6 +69,11 @@ public:
     /// full screen as 1 or 0, and the resolution as "WIDTHxHEIGHT@REFRESH".
     static constexpr std::string_view keyWindowFullscreen = "windowFullscreen";
     static constexpr std::string_view keyWindowResolution = "windowResolution";
+    /// Key bindings: 1 when only the bound press keys press; the keys by SDL key name.
+    static constexpr std::string_view keyPressKeysOnly = "pressKeysOnly";
+    static constexpr std::string_view keyPressKey1 = "pressKey1";
+    static constexpr std::string_view keyPressKey2 = "pressKey2";
+    static constexpr std::string_view keyPauseKey = "pauseKey";
 
     /// "offset" of a player who never calibrated (the default when absent).
     static constexpr float offsetNeverCalibrated = PlayerSettings::offsetNeverCalibrated;
@@ -154,6 +160,10 @@ public:
     /// The stored vertical-sync count, or the engine's current one.
     static int GetVSync();
     static void SetVSync(int count);
+    /// The stored key bindings; a stored key that is no key, reserved or taken is
+    /// dropped with a warning and the default kept (PersistenceKeys.cpp).
+    static KeyBindings GetKeyBindings();
+    static void SetKeyBindings(const KeyBindings& bindings);
     /// The stored language name, or the system language's.
     static std::string GetLanguage();
     static void SetLanguage(std::string_view languageName);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <filesystem>
 #include <cmath>
 
 namespace {
@@ -161,6 +162,17 @@ ReplayReadResult ParseReplay(std::string_view text, const std::string& fileName)
     res.replay = std::move(r);
     return res;
 }
+
+std::string ReplayLevelName(const std::string& level) {
+    const std::filesystem::path p(level);
+    const std::string ext = p.extension().string();
+    if (ext != ".vorlo" && ext != ".vorlopack") return level;
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(p, ec);
+    return ec ? level : abs.lexically_normal().string();
+}
+
+bool SameReplayLevel(const std::string& a, const std::string& b) { return ReplayLevelName(a) == ReplayLevelName(b); }
 
 ReplayReadResult ReadReplayFile(const std::string& path) {
     ReplayReadResult res;

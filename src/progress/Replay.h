@@ -59,6 +59,12 @@ struct ReplayReadResult {
     std::string error;  ///< "NAME:LINE: message" when nothing was read
 };
 
+/// The level as a replay names it: a built-in level by its name, a level file by its
+/// absolute path, so the replay finds it again from any working folder.
+std::string ReplayLevelName(const std::string& level);
+/// Two level names (as given or as a replay stores them) are the same level.
+bool SameReplayLevel(const std::string& a, const std::string& b);
+
 /// The replay as file text (parses back to the same values).
 std::string FormatReplay(const Replay& r);
 /// Reads replay text; `fileName` names it in the error.

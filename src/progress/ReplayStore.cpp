@@ -78,7 +78,7 @@ std::vector<Entry> List(const std::string& level, const fs::path& dir) {
     std::vector<std::string> names = namesOf(LevelKey(level), dir);
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         ReplayReadResult r = ReadReplayFile((dir / *it).string());
-        if (!r.replay || r.replay->level != level) continue;
+        if (!r.replay || !SameReplayLevel(r.replay->level, level)) continue;
         out.push_back({dir / *it, std::move(*r.replay)});
     }
     return out;

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <tuple>
 
 // Each row names only what it has; the rest keep SettingsEntry's defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -159,6 +160,33 @@ std::vector<SettingsEntry>& PauseMenu::SettingsList() {
                          m.showValue(Setting::ChatPresence, m.windowOptions[on ? 1 : 0]);
                          return true;
                      }});
+        // Key bindings: which keys press, the two press keys, the pause key (PauseMenuKeys.cpp).
+        l.push_back({.key = Setting::PressKeys, .name = "pressKeys", .label = "pauseMenu.settings.pressKeys",
+                     .info = "pauseMenu.settings.pressKeysInfo",
+                     .value = [](M&) {
+                         return KrString::Get(Persistence::GetKeyBindings().onlyBoundKeys
+                                                  ? "pauseMenu.settings.pressKeysOnly"
+                                                  : "pauseMenu.settings.pressKeysAny");
+                     },
+                     .change = [](M& m, const E&, int) {
+                         KeyBindings b = Persistence::GetKeyBindings();
+                         b.onlyBoundKeys = !b.onlyBoundKeys;
+                         m.applyBindings(b);
+                         m.refreshValue(Setting::PressKeys);
+                         return true;
+                     }});
+        for (auto [key, name, label, action] :
+             {std::tuple{Setting::PressKey1, "pressKey1", "pauseMenu.settings.pressKey1", KeyAction::Press1},
+              std::tuple{Setting::PressKey2, "pressKey2", "pauseMenu.settings.pressKey2", KeyAction::Press2},
+              std::tuple{Setting::PauseKey, "pauseKey", "pauseMenu.settings.pauseKey", KeyAction::Pause}}) {
+            const KeyAction a = action;
+            l.push_back({.key = key, .name = name, .label = label,
+                         .info = a == KeyAction::Pause ? "pauseMenu.settings.bindPauseInfo"
+                                                       : "pauseMenu.settings.bindKeyInfo",
+                         .infoWarning = true, .arrows = false,
+                         .value = [a](M&) { return PauseMenu::BoundKeyText(Persistence::GetKeyBindings(), a); },
+                         .confirm = [a](M& m) { m.startKeyCapture(a); }});
+        }
         // Erasing stays the last entry: three presses in a row, no arrows.
         l.push_back({.key = Setting::ClearData, .name = "clearData", .label = "pauseMenu.settings.clearData",
                      .info = "pauseMenu.settings.clearDataInfo", .arrows = false,

@@ -14,6 +14,7 @@ public:
         s.visualQuality = Persistence::GetVisualQuality();
         s.inputOffset = Persistence::GetOffset();
         s.hitMargin = Persistence::GetDifficulty();
+        s.keys = Persistence::GetKeyBindings();
         return s;
     }
     void SaveInputOffset(float seconds) override { Persistence::SaveOffset(seconds); }

@@ -4,6 +4,7 @@
 
 #include "base/scrMisc.h"
 #include "platform/audio/audio_engine.h"
+#include "platform/device.h"
 
 #include <cmath>
 
@@ -365,5 +366,37 @@ TEST(PlayController, RejectedPressesInQuickSuccessionOverflowTheBarAndFailTheRun
             pressFloorsOnTime(h, 1);  // and the run goes on
             EXPECT_EQ(h.ctrl().currentSeqID, 3);
         }
+    }
+}
+
+TEST(PlayController, OnlyTheBoundKeysPressWhenTheBindingsSaySoAndTheBoundPauseKeyPauses) {
+    PlayHarness h;
+    h.load(Level("RRRRRRRRRR", 100));
+    ASSERT_TRUE(h.untilScheduled());
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentState == States::PlayerControl; }));
+    KeyBindings& b = h.ctrl().keyBindings;
+    b.onlyBoundKeys = true;
+    ASSERT_EQ(b.bind(KeyAction::Press1, SDLK_f), KeyBindings::Refusal::None);
+    ASSERT_EQ(b.bind(KeyAction::Pause, SDLK_p), KeyBindings::Refusal::None);
+    const double t = h.chosen().IdealHitTime();
+    h.pressAtSongTime(t - 0.03, SDLK_a);
+    ASSERT_TRUE(h.runUntil([&] { return h.cond().songposition_minusi() > t - 0.01; }, 120));
+    EXPECT_EQ(h.ctrl().currentSeqID, 0) << "A is not bound";
+    h.pressAtSongTime(t, SDLK_f);
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentSeqID == 1; }, 120)) << "F is";
+    EXPECT_EQ(h.ctrl().mistakesManager.hitMargins, std::vector<HitMargin>{HitMargin::Perfect});
+    h.pressAtSongTime(h.floor(2).entryTime, SDLK_p);
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().paused; }, 120));
+    EXPECT_EQ(h.ctrl().currentSeqID, 1) << "the pause key is no press";
+}
+
+TEST(PlayController, TheLogNamesTheSystemTheGameRunsOn) {
+    scrController::firstRun = true;
+    engine::log::Capture log;
+    PlayHarness h;
+    h.load(Level("RRRR", 100));
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "platform: " + engine::device::platformName()), 1);
+    if (engine::device::platformName() != "Windows") {
+        EXPECT_EQ(log.count(engine::LogLevel::Info, "Windows"), 0) << "on " << engine::device::platformName();
     }
 }

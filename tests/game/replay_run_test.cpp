@@ -191,3 +191,43 @@ TEST_F(ReplayRunTest, AReplayOfAChangedLevelIsRefusedNamingTheLevel) {
     std::ofstream(levels / "1-1.json") << scene;
     EXPECT_EQ(run(play), recorded);
 }
+
+TEST_F(ReplayRunTest, AReplayOfALevelFileFindsItFromAnotherFolderAndPlaysAtItsOwnSpeed) {
+    fs::create_directories(dir_ / "mine");
+    fs::create_directories(dir_ / "elsewhere");
+    Vorlo::LevelData doc;
+    doc.pathData = "RRRRRRRR";
+    doc.bpm = 240;
+    ASSERT_TRUE(Vorlo::WriteLevelFile((dir_ / "mine" / "lv.vorlo").string(), doc));
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    GameOptions rec;
+    rec.level = "mine/lv.vorlo";  // as typed in the level's parent folder
+    rec.autoplay = true;
+    rec.saveReplayFile = (dir_ / "lv.vorloreplay").string();
+    nlohmann::ordered_json recorded = run(rec);
+    ReplayReadResult read = ReadReplayFile(rec.saveReplayFile);
+    ASSERT_TRUE(read.replay) << read.error;
+    EXPECT_EQ(fs::path(read.replay->level), fs::weakly_canonical(dir_ / "mine" / "lv.vorlo"))
+        << "the level file by its absolute path";
+
+    fs::current_path(dir_ / "elsewhere");
+    GameOptions play;
+    play.replayFile = rec.saveReplayFile;
+    nlohmann::ordered_json watched = run(play);
+    GameOptions same = play;
+    same.level = "../mine/lv.vorlo";  // the same level, named from here
+    nlohmann::ordered_json named = run(same);
+    GameOptions faster = play;
+    faster.speed = 1.5f;
+    ::testing::internal::CaptureStderr();
+    run(faster, 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    fs::current_path(before);
+
+    ASSERT_EQ(recorded["result"], "won");
+    EXPECT_EQ(watched["result"], "won");
+    EXPECT_EQ(watched["judgments"], recorded["judgments"]);
+    EXPECT_EQ(named["judgments"], recorded["judgments"]);
+    EXPECT_NE(err.find("--speed"), std::string::npos) << "the replay carries its speed: " << err;
+}

@@ -390,6 +390,52 @@ TEST_F(SavedStore, ALockedRunWritesNoProgressButSettingsStillSave) {
     EXPECT_EQ(P::GetPercentCompletion(0), 0.f);
 }
 
+TEST_F(SavedStore, KeyBindingsAreStoredByKeyNameAndBadStoredKeysFallBackWithAWarning) {
+    EXPECT_EQ(P::GetKeyBindings(), KeyBindings{}) << "a fresh store: any key presses, Space and Return bound";
+    KeyBindings b;
+    b.onlyBoundKeys = true;
+    ASSERT_EQ(b.bind(KeyAction::Press1, SDLK_RETURN), KeyBindings::Refusal::Taken);
+    ASSERT_EQ(b.bind(KeyAction::Press2, SDLK_f), KeyBindings::Refusal::None);
+    ASSERT_EQ(b.bind(KeyAction::Press1, SDLK_RETURN), KeyBindings::Refusal::None);
+    ASSERT_EQ(b.bind(KeyAction::Pause, SDLK_p), KeyBindings::Refusal::None);
+    P::SetKeyBindings(b);
+    const Values disk = onDisk();
+    EXPECT_EQ(disk.at("pressKeysOnly"), Values::mapped_type(1));
+    EXPECT_EQ(disk.at("pressKey1"), Values::mapped_type(std::string("Return")));
+    EXPECT_EQ(disk.at("pressKey2"), Values::mapped_type(std::string("F")));
+    EXPECT_EQ(disk.at("pauseKey"), Values::mapped_type(std::string("P")));
+    EXPECT_EQ(P::GetKeyBindings(), b);
+
+    // Stored keys that swap the defaults are no conflict.
+    prefs->setString("pressKey1", "Return");
+    prefs->setString("pressKey2", "Space");
+    prefs->setString("pauseKey", "");
+    KeyBindings swapped = P::GetKeyBindings();
+    EXPECT_EQ(swapped.press[0], SDLK_RETURN);
+    EXPECT_EQ(swapped.press[1], SDLK_SPACE);
+    EXPECT_EQ(swapped.pause, SDLK_UNKNOWN);
+
+    struct Case {
+        const char* what;
+        const char* press1;
+        const char* pause;
+        SDL_Keycode readPress1, readPause;
+    } cases[] = {{"no such key", "Kettle", "P", SDLK_SPACE, SDLK_p},
+                 {"a reserved key", "Tab", "P", SDLK_SPACE, SDLK_p},
+                 {"two actions on one key", "P", "P", SDLK_p, SDLK_UNKNOWN}};
+    for (const Case& c : cases) {
+        prefs->setString("pressKey1", c.press1);
+        prefs->setString("pressKey2", "F");
+        prefs->setString("pauseKey", c.pause);
+        engine::log::Capture log;
+        const KeyBindings read = P::GetKeyBindings();
+        EXPECT_EQ(log.count(engine::LogLevel::Warning, "cannot be bound"), 1) << c.what;
+        EXPECT_EQ(read.press[0], c.readPress1) << c.what;
+        EXPECT_EQ(read.press[1], SDLK_f) << c.what;
+        EXPECT_EQ(read.pause, c.readPause) << c.what;
+    }
+}
+
 TEST(SystemLanguage, FollowsTheLocaleOfTheEnvironment) {
     struct Case {
         const char* lang;

@@ -8,6 +8,7 @@
 #include "progress/PauseArrowButton.h"
 
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -75,15 +76,17 @@ protected:
     std::map<int, int> steps, presses;
 };
 
-TEST_F(PauseMenuRows, TheListOfTodayFitsWithoutScrolling) {
-    for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1000}, std::pair{2560, 1080}}) {
+TEST_F(PauseMenuRows, TheListFitsATallWindowAndScrollsOnAWideOne) {
+    for (auto [w, h, fits] : {std::tuple{720, 1000, true}, std::tuple{1280, 720, false}, std::tuple{2560, 1080, false}}) {
         useWindow(w, h);
         play("2-3");
         pause();
         openSettings();
-        EXPECT_EQ(menu().settingsInView(), int(menu().currentButtons.size())) << w << "x" << h;
-        EXPECT_FALSE(menu().settingsMoreBelow->activeSelf());
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        EXPECT_EQ(menu().settingsInView() == int(menu().currentButtons.size()), fits);
+        EXPECT_EQ(menu().settingsMoreBelow->activeSelf(), !fits) << "a mark says there is more below";
         EXPECT_FALSE(menu().settingsMoreAbove->activeSelf());
+        if (h == 720) expectFocusInView("opened");
     }
 }
 

@@ -111,11 +111,11 @@ TEST_F(PauseMenuTest, ResolutionStepsThroughTheDisplaysModesAndAppliesOnConfirma
     openSettings();
     focusEntry("resolution");
     EXPECT_EQ(value(Setting::Resolution), "1280x720 60hz");
-    key(SDLK_LEFT);
-    EXPECT_EQ(value(Setting::Resolution), "1600x900 60hz") << "left is the larger mode before it in the list";
+    key(SDLK_RIGHT);
+    EXPECT_EQ(value(Setting::Resolution), "1600x900 60hz") << "right is the next larger mode";
     EXPECT_TRUE(display.applied.empty()) << "nothing changes before confirming";
-    key(SDLK_LEFT);
-    key(SDLK_LEFT);
+    key(SDLK_RIGHT);
+    key(SDLK_RIGHT);
     EXPECT_EQ(value(Setting::Resolution), "1920x1080 60hz") << "not past the first";
     key(SDLK_RETURN);
     ASSERT_EQ(display.applied.size(), 1u);
@@ -132,12 +132,12 @@ TEST_F(PauseMenuTest, AWindowSizeNotInTheListLandsOnTheNearestModeFirst) {
     pause();
     openSettings();
     focusEntry("resolution");
-    key(SDLK_RIGHT);
+    key(SDLK_LEFT);
     EXPECT_EQ(value(Setting::Resolution), "1280x720 60hz") << "the first press only finds the nearest";
-    key(SDLK_RIGHT);
-    EXPECT_EQ(value(Setting::Resolution), "1024x768 60hz");
-    key(SDLK_RIGHT);
-    EXPECT_EQ(value(Setting::Resolution), "1024x768 60hz") << "not past the last";
+    key(SDLK_LEFT);
+    EXPECT_EQ(value(Setting::Resolution), "1024x768 60hz") << "left is the next smaller mode";
+    key(SDLK_LEFT);
+    EXPECT_EQ(value(Setting::Resolution), "1024x768 60hz") << "not past the smallest";
 }
 
 TEST_F(PauseMenuTest, AResolutionTheDisplayRefusesFallsBackAndSaysSo) {
@@ -146,7 +146,7 @@ TEST_F(PauseMenuTest, AResolutionTheDisplayRefusesFallsBackAndSaysSo) {
     pause();
     openSettings();
     focusEntry("resolution");
-    key(SDLK_LEFT);
+    key(SDLK_RIGHT);
     engine::log::Capture log;
     key(SDLK_RETURN);
     EXPECT_EQ(display.current, (PauseScreenMode{1280, 720, 60})) << "back at the size that worked";
@@ -168,7 +168,7 @@ TEST_F(PauseMenuTest, FullScreenTogglesAndTheWindowModeIsRestoredAtTheNextStart)
     EXPECT_TRUE(display.fullscreen);
     EXPECT_EQ(value(Setting::Fullscreen), KrString::Get("pauseMenu.settings.on"));
     focusEntry("resolution");
-    key(SDLK_LEFT);
+    key(SDLK_RIGHT);
     key(SDLK_RETURN);
     key(SDLK_ESCAPE);
     key(SDLK_ESCAPE);
@@ -377,8 +377,8 @@ TEST_F(PauseMenuTest, OnATwiceDenseScreenTheResolutionsAndTheWindowAreAllInPixel
     EXPECT_EQ(value(Setting::Resolution), "2560x1440 60hz") << "the window as the display's modes count it";
     EXPECT_EQ(menu().GetCurrentResolutionPercent(), 67) << "2560 of the display's 3840 pixels";
 
-    key(SDLK_RIGHT);
-    EXPECT_EQ(value(Setting::Resolution), "1920x1080 60hz") << "the next mode from the window's own";
+    key(SDLK_LEFT);
+    EXPECT_EQ(value(Setting::Resolution), "1920x1080 60hz") << "the next smaller mode from the window's own";
     key(SDLK_RETURN);
     const SDL_Point pixels = harness->host().drawableSize(), points = harness->host().windowSize();
     EXPECT_EQ(pixels.x, 1920);
@@ -388,7 +388,7 @@ TEST_F(PauseMenuTest, OnATwiceDenseScreenTheResolutionsAndTheWindowAreAllInPixel
     EXPECT_EQ(store->getString(Persistence::keyWindowResolution), "1920x1080@60");
 
     // The next step starts from there, and a restart restores the same pixels.
-    key(SDLK_LEFT);
+    key(SDLK_RIGHT);
     EXPECT_EQ(value(Setting::Resolution), "2560x1440 60hz");
     PauseMenuScreen screen = PauseMenuScreen::forHost();
     ASSERT_TRUE(harness->host().setWindowSize(1280, 720));

@@ -104,17 +104,20 @@ TEST_F(PauseMenuTest, SettingsColumnShowsOnlyTheDesktopEntriesInOrder) {
     openSettings();
     EXPECT_EQ(buttonNames(), (Names{"volume", "fullscreen", "resolution", "vsync", "visualQuality", "reducedFlashing",
                                     "language", "inputOffset", "visualOffset", "perfectsOnlyMode", "chatPresence",
-                                    "clearData"}));
-    // On screen: one column, top to bottom, evenly spaced with a gap between entries,
-    // every entry inside the settings panel. The first entry is focused and grows, so
-    // the others give the sizes.
-    const std::vector<engine::Rect> column = screenRects(menu().currentButtons);
+                                    "pressKeys", "pressKey1", "pressKey2", "pauseKey", "clearData"}));
+    // On screen: one column, top to bottom, evenly spaced, no entry over another,
+    // every entry in view inside the settings panel (a longer list scrolls). The first
+    // entry is focused and grows, so the others give the sizes.
+    std::vector<GeneralPauseButton*> inView(menu().currentButtons.begin(),
+                                            menu().currentButtons.begin() + menu().settingsInView());
+    ASSERT_GE(inView.size(), 10u);
+    const std::vector<engine::Rect> column = screenRects(inView);
     const engine::Rect panel = menu().settingsContainer->findChild("Panel")->getComponent<engine::RectTransform>()->screenRect();
     const float spacing = column[2].y - column[1].y;
     for (size_t k = 1; k < column.size(); ++k) {
         SCOPED_TRACE(buttonNames()[k]);
         EXPECT_NEAR(column[k].y + column[k].h / 2 - (column[k - 1].y + column[k - 1].h / 2), spacing, 0.01f);
-        EXPECT_GT(column[k].y, column[k - 1].y + column[1].h) << "it overlaps the entry above";
+        EXPECT_GE(column[k].y, column[k - 1].y + column[1].h) << "it overlaps the entry above";
         EXPECT_NEAR(column[k].x, column[1].x, 0.01f);
         EXPECT_NEAR(column[k].h, column[1].h, 0.01f);
         EXPECT_TRUE(column[k].x >= panel.x && column[k].x + column[k].w <= panel.x + panel.w && column[k].y >= panel.y &&
