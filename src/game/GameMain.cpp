@@ -98,8 +98,8 @@ bool readRunFiles(GameOptions& options, std::optional<Replay>& replay, PressTime
             std::cerr << "vorlo: --replay plays at the speed it was recorded at (no --speed with it)\n";
             return false;
         }
+        options.level = read.replay->level;
         replay = std::move(read.replay);
-        options.level = replay->level;
     }
     if (!options.pressTimesFile.empty()) {
         presses = ReadPressTimesFile(options.pressTimesFile);
