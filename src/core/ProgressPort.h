@@ -29,6 +29,8 @@ struct PlayerSettings {
     int visualQuality = int(VisualQuality::High);
     /// Input offset in seconds, or one of the two markers above.
     float inputOffset = offsetNeverCalibrated;
+    /// Visual offset in seconds: what is drawn lags the sound by it.
+    float visualOffset = 0;
     /// The custom hit margin in degrees.
     float hitMargin = 60.f;
     /// Which keys press and which pauses.

@@ -7,6 +7,7 @@
 #include "base/KrConstants.h"
 #include "input/KrInput.h"
 #include "core/LevelFlow.h"
+#include "core/OffsetRule.h"
 #include "core/PlayEffects.h"
 #include "core/PlayServices.h"
 #include "core/InputOffsetDefaults.h"
@@ -189,6 +190,7 @@ void scrController::savedDataSetup() {
         GCS::maxcalibrationrank = progress.MaxCalibrationRank();
     }
     if (scrConductor* cond = conductor()) {
+        cond->calibration_v = OffsetRule::Limited(progress.Settings().visualOffset);
         if (!std::isnan(forcedInputOffset)) {
             cond->calibration_i = forcedInputOffset;
         } else {

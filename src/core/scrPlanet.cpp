@@ -67,9 +67,17 @@ double scrPlanet::AngleAtSongTime(double songTime) const {
     return snappedLastAngle + (songTime - cond->lastHit) / cond->crotchet * kPi * c->speed * (c->isCW ? 1.0 : -1.0);
 }
 
+double scrPlanet::DrawnAngle() const {
+    scrConductor* cond = conductor();
+    if (GCS::d_stationary || !cond) return angle;
+    return AngleAtSongTime(cond->songposition_minusv());
+}
+
 void scrPlanet::PlacePartner() {
     if (!other) return;
-    const float a = float(angle);
+    // The orbiting planet is only ever drawn (the pivot's place and `angle` are what
+    // the game reads), so it goes where the picture lines up with the sound.
+    const float a = float(DrawnAngle());
     engine::Vec2 p = gameObject().position();
     other->gameObject().setPosition({p.x + std::sin(a) * cosmeticRadius, p.y + std::cos(a) * cosmeticRadius});
 }

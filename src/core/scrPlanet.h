@@ -54,6 +54,10 @@ public:
 
     /// The orbit angle the partner has at song position `songTime` (no stationary mode).
     double AngleAtSongTime(double songTime) const;
+    /// The angle the orbiting planet is drawn at: the song as heard, moved by the
+    /// visual offset (scrConductor::songposition_minusv). Presses are judged by
+    /// `angle`, which follows the song position.
+    double DrawnAngle() const;
     /// Places the partner from the current angle.
     void PlacePartner();
     /// The per-frame orbit update of the chosen planet.

@@ -99,7 +99,9 @@ void scrCamera::Pulse() {
 void scrCamera::FollowAfterHit(engine::Vec2 planet) {
     frompos = currentPosition();
     topos = fx::Vec3{planet, z_};
-    timer = 0;
+    // The press is seen by the song position; the picture follows the visual offset.
+    const scrConductor* cond = scrConductor::instance();
+    timer = cond ? -cond->calibration_v : 0.f;
     Pulse();
 }
 
@@ -230,7 +232,7 @@ void scrCamera::update() {
         timer += dt;
         if (moveToOrigin) topos = fx::Vec3{0, 0, z_};
         if (isMoveTweening || (c && c->gameworld && !moveHeld)) {
-            float t = camspeed > 0 ? timer / camspeed : 1.f;
+            float t = camspeed > 0 ? std::max(0.f, timer / camspeed) : 1.f;
             pos = fx::Vec3::slerp(frompos, topos + offset, t);
             placeAt(pos + shake);
         }

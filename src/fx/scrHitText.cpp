@@ -1,6 +1,7 @@
 #include "fx/scrHitText.h"
 
 #include "base/KrConstants.h"
+#include "core/scrConductor.h"
 #include "fx/DrawOrder.h"
 #include "fx/scrCamera.h"
 #include "platform/ease.h"
@@ -76,8 +77,8 @@ void scrHitText::Init(HitMargin margin) {
     Hide();
 }
 
-void scrHitText::Show(engine::Vec2 position, float angle) {
-    timer = 0;
+void scrHitText::Show(engine::Vec2 position, float angle, float delay) {
+    timer = -delay;
     origin_ = position;
     canvas->setActive(true);
     dead = false;
@@ -95,6 +96,8 @@ void scrHitText::Hide() {
 
 void scrHitText::apply() {
     engine::GameObject& t = text->gameObject();
+    // Before a delayed text appears it waits, unseen, at its start.
+    const float timer = std::max(0.f, this->timer);
     float rise = engine::evaluate(engine::Ease::OutQuad, timer / Lifetime) * kRise;
     // Up the screen: the view's up direction in the world.
     canvas->localPosition = origin_ + engine::Vec2{0, rise}.rotated(baseRotation_);
@@ -102,7 +105,7 @@ void scrHitText::apply() {
     float pop = 1 + (kPopScale - 1) * (1 - engine::evaluate(engine::Ease::OutCubic, timer / kPopDuration));
     t.localScale = {pop, pop};
     float fade = timer <= FadeDelay ? 0.f : engine::evaluate(engine::Ease::OutQuad, (timer - FadeDelay) / FadeDuration);
-    text->color.a = 1 - fade;
+    text->color.a = this->timer < 0 ? 0.f : 1 - fade;
 }
 
 void scrHitText::update() {
@@ -140,7 +143,8 @@ bool scrHitTextPool::Show(HitMargin margin, engine::Vec2 position, float angle) 
     if (m >= texts_.size()) return false;
     for (scrHitText* t : texts_[m])
         if (t->dead) {
-            t->Show(position, angle);
+            const scrConductor* cond = scrConductor::instance();
+            t->Show(position, angle, cond ? cond->calibration_v : 0.f);
             return true;
         }
     return false;

@@ -44,7 +44,8 @@ public:
     void Init(HitMargin margin);
     /// Shows the text at `position` (world), tilted by `angle` (radians of timing
     /// error) unless the judgment is Perfect.
-    void Show(engine::Vec2 position, float angle);
+    /// `delay`: seconds before it appears (the visual offset; negative: it starts that far on).
+    void Show(engine::Vec2 position, float angle, float delay = 0);
     /// Hides the text and frees it.
     void Hide();
     void update() override;

@@ -10,6 +10,7 @@
 #include "core/PlaySummary.h"
 #include "core/PressTimes.h"
 #include "core/RecordingTail.h"
+#include "game/InstalledLevelsServices.h"
 #include "game/ReplayRun.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
@@ -189,6 +190,7 @@ void registerScenes(engine::Engine& engine, engine::Host& host, const GameOption
     MenuServices menuServices;
     menuServices.watchReplay = [](const Replay& r, std::string& error) { return ReplayRun::Watch(r, error); };
     scrWorldMap::watchReplay = menuServices.watchReplay;
+    menuServices.installedLevels = MakeInstalledLevelsServices(engine, run);
     MenuScenes::Register(engine, std::move(menuServices));
     CalibrationSceneOptions calibration;
     calibration.songsFolder = folders.songs;
@@ -203,6 +205,12 @@ void registerScenes(engine::Engine& engine, engine::Host& host, const GameOption
     InstallLocalization();
     // The chat presence outlives every scene of the run; headless runs have it too.
     InstallChatPresence(engine);
+}
+
+uint64_t lastScreenshotFrame(const GameOptions& options) {
+    uint64_t last = 0;
+    for (const auto& shot : options.screenshots) last = std::max<uint64_t>(last, shot.first);
+    return last;
 }
 
 // A finished run's replay goes to the replay folder, and to --save-replay's file.
@@ -349,6 +357,9 @@ int runGame(const GameOptions& given) {
         if (options.headless && audio.recording()) {
             audio.takeOutputPeak();  // what was mixed before the end does not count
             tail.start(hostPtr->now());
+        } else if (uint64_t last = lastScreenshotFrame(options); options.headless && last > hostPtr->framesRun()) {
+            // Screenshots asked for after the run's end show the screen after it.
+            hostPtr->stopAfterFrame(last);
         } else {
             engine.quit(0);
         }

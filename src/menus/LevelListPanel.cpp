@@ -5,6 +5,7 @@
 #include "core/VorloBase.h"
 #include "core/WorldEntry.h"
 #include "input/KrInput.h"
+#include "menus/InstalledLevels.h"
 #include "menus/MenuArt.h"
 #include "menus/ReplayList.h"
 #include "menus/WorldRules.h"
@@ -176,6 +177,12 @@ bool LevelListPanel::Update() {
         const std::string title = KrString::GetWithCheck(name + ".title", hasTitle);
         replays_->Open(name, hasTitle ? name + "   " + title : name);
         return false;
+    }
+    if (in->getKeyDown(SDLK_l)) {
+        // The levels installed from packs have a list of their own.
+        entered_ = true;
+        LevelFlow::Go(Travel{TravelHow::Wipe, scnInstalledLevels::kSceneName});
+        return true;
     }
     if (KrInput::leftPress()) Move(-1);
     if (KrInput::rightPress()) Move(1);

@@ -123,6 +123,7 @@ void BuildLevelSelect(engine::Scene& scene, const MenuServices& services) {
     // A slow pair of planets in the corner keeps the menu alive.
     orbitingPlanets(scene, {7.4f, 3.8f}, 0.75f, 3.0, 0.25f);
     scene.createObject("Menu").addComponent<scnMobileMenu>().watchReplay = services.watchReplay;
+    scene.createObject("InstalledLevelsKey").addComponent<InstalledLevelsKey>();
 }
 
 void BuildLoading(engine::Scene& scene) {
@@ -151,6 +152,9 @@ void Register(engine::Engine& engine, MenuServices services) {
     engine.registerScene(std::string(GCNS::sceneLevelSelectMobile),
                          [services](engine::Scene& scene) { BuildLevelSelect(scene, services); });
     engine.registerScene(std::string(GCNS::sceneLoading), BuildLoading);
+    engine.registerScene(scnInstalledLevels::kSceneName, [installed = services.installedLevels](engine::Scene& scene) {
+        BuildInstalledLevels(scene, installed);
+    });
 }
 
 }  // namespace MenuScenes

@@ -2,6 +2,7 @@
 // scene, registered with the engine under their names.
 #pragma once
 
+#include "menus/InstalledLevels.h"
 #include "progress/Replay.h"
 
 #include <functional>
@@ -17,11 +18,13 @@ struct MenuServices {
     /// Makes `replay` the next run's (its level checked, its modes applied); false with
     /// the reason in `error` when it cannot be played. Unset: no replay can be watched.
     std::function<bool(const Replay& replay, std::string& error)> watchReplay;
+    /// The installed levels and what can be done with them (unset: an empty list).
+    InstalledLevelsServices installedLevels;
 };
 
 namespace MenuScenes {
 
-/// Registers "scnSplash", "scnMobileMenu" and "scnLoading".
+/// Registers "scnSplash", "scnMobileMenu", "scnLoading" and "scnInstalledLevels".
 void Register(engine::Engine& engine, MenuServices services = {});
 
 void BuildSplash(engine::Scene& scene);

@@ -123,6 +123,10 @@ public:
     std::function<void(bool fullscreen)> onFullscreenToggled;
 
     uint64_t framesRun() const { return frames_; }
+    /// Stops after frame `frame` at the latest (an earlier stop already set stays).
+    void stopAfterFrame(uint64_t frame) {
+        if (config_.maxFrames < 0 || int64_t(frame) < config_.maxFrames) config_.maxFrames = int64_t(frame);
+    }
     /// Game controllers open now (they come and go as they are plugged in).
     int gamepadCount() const { return gamepads_ ? gamepads_->count() : 0; }
 

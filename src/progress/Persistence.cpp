@@ -264,6 +264,7 @@ void Persistence::SaveMaxCalibrationRank(int rank) {
 }
 
 float Persistence::GetOffset() { return readFloat(keyOffset, offsetNeverCalibrated); }
+float Persistence::GetVisualOffset() { return readFloat(keyVisualOffset, 0.f); }
 
 void Persistence::SaveOffset(float s) {
     if (!std::isfinite(s)) {

@@ -181,6 +181,8 @@ public:
     static void SaveMaxCalibrationRank(int rank);
     /// Input offset in seconds; offsetNeverCalibrated when absent.
     static float GetOffset();
+    /// "offset_v", 0 when absent.
+    static float GetVisualOffset();
     /// Stores the input offset and flushes.
     static void SaveOffset(float seconds);
     /// Stores the visual offset and flushes (nothing reads it back).

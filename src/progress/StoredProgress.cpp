@@ -13,6 +13,7 @@ public:
         s.vsync = Persistence::GetVSync();
         s.visualQuality = Persistence::GetVisualQuality();
         s.inputOffset = Persistence::GetOffset();
+        s.visualOffset = Persistence::GetVisualOffset();
         s.hitMargin = Persistence::GetDifficulty();
         s.keys = Persistence::GetKeyBindings();
         return s;

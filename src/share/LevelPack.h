@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +57,10 @@ struct PackReadResult {
     std::string error;  ///< why the pack was refused (without the pack's name)
     PackContents contents;
 };
+
+/// The manifest of an installed level's folder, checked as a pack's is; null with the
+/// reason in `error` when there is none or it does not read.
+std::optional<PackManifest> ReadInstalledManifest(const std::filesystem::path& folder, std::string& error);
 
 /// Reads and checks a pack held in memory.
 PackReadResult ReadLevelPack(std::string_view zipBytes, const PackLimits& limits = {});

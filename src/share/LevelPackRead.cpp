@@ -1,6 +1,8 @@
 // Reading a level pack: every check runs before the level is used, in memory.
 #include "share/LevelPack.h"
 
+#include "platform/files.h"
+
 #include "audio/KrEditorUtils.h"
 #include "level/LevelFile.h"
 #include "share/ContentHash.h"
@@ -257,6 +259,24 @@ PackReadResult ReadLevelPackFile(const std::string& path, const PackLimits& limi
     in.seekg(0);
     if (!in.read(bytes.data(), size)) return result.error = "the file cannot be read", result;
     return ReadLevelPack(bytes, limits);
+}
+
+std::optional<PackManifest> ReadInstalledManifest(const std::filesystem::path& folder, std::string& error) {
+    auto text = engine::files::readText(folder / kManifestName);
+    if (!text) {
+        error = "it has no readable manifest";
+        return std::nullopt;
+    }
+    PackManifest m;
+    if (text->size() > PackLimits{}.maxManifestBytes || !parseManifest(*text, m, error)) {
+        if (error.empty()) error = "its manifest is too large";
+        return std::nullopt;
+    }
+    if (!IsSafeEntryName(m.level) || !m.level.ends_with(".vorlo")) {
+        error = "its manifest names no level file";
+        return std::nullopt;
+    }
+    return m;
 }
 
 }  // namespace LevelShare

@@ -295,3 +295,57 @@ TEST_F(HeadlessRun, BadArgumentsAreRefusedWithoutPlaying) {
     }
     EXPECT_EQ(runGame(o), 1);
 }
+
+TEST_F(HeadlessRun, TheVisualOffsetLeavesTheSummaryByteForByteAsItWas) {
+    Vorlo::LevelData doc;
+    doc.pathData = "RRRRURRRDRRR";
+    doc.bpm = 150;
+    const fs::path level = dir_ / "lv.vorlo";
+    ASSERT_TRUE(Vorlo::WriteLevelFile(level.string(), doc));
+    std::vector<double> times;
+    {
+        LevelHost::reset();
+        engine::Scene scene("times");
+        auto& maker = scene.createObject("LevelMaker").addComponent<scrLevelMaker>();
+        maker.leveldata = doc.pathData;
+        maker.MakeLevel();
+        maker.CalculateFloorEntryTimes(doc.bpm, 1);
+        const double noise[] = {0.03, -0.04, 0.06, 0.0, -0.09};
+        for (size_t k = 1; k < maker.listFloors.size(); ++k) times.push_back(maker.listFloors[k]->entryTime + noise[k % 5]);
+        LevelHost::reset();
+    }
+    std::string lines[2];
+    for (int i = 0; i < 2; ++i) {
+        {
+            engine::Preferences prefs(dir_ / "data" / "vorlo" / "prefs.txt");
+            prefs.setFloat("offset_v", i == 0 ? 0.f : 0.05f);
+            prefs.flush();
+        }
+        GameOptions o;
+        o.level = level.string();
+        o.pressTimesFile = writePresses(times);
+        o.offsetMs = 0;
+        nlohmann::ordered_json s = run(o);
+        s.erase("wallSeconds");
+        lines[i] = s.dump();
+    }
+    EXPECT_NE(lines[0].find("\"judgments\""), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], lines[0]);
+}
+
+TEST_F(HeadlessRun, AScreenshotAskedForAfterTheRunsEndShowsTheScreenAfterIt) {
+    Vorlo::LevelData doc;
+    doc.pathData = "RRRR";
+    doc.bpm = 240;
+    const fs::path level = dir_ / "short.vorlo";
+    ASSERT_TRUE(Vorlo::WriteLevelFile(level.string(), doc));
+    GameOptions o;
+    o.level = level.string();
+    o.autoplay = true;
+    const fs::path shot = dir_ / "after.png";
+    o.screenshots = {{600, shot.string()}};  // ten seconds in; the run is over in about three
+    nlohmann::ordered_json s = run(o);
+    EXPECT_EQ(s["result"], "won");
+    EXPECT_GT(s["songSeconds"].get<double>(), 0);
+    EXPECT_TRUE(fs::exists(shot)) << "the run went on to the last screenshot";
+}
