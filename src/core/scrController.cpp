@@ -196,12 +196,14 @@ void scrController::savedDataSetup() {
         } else {
             float offset = progress.Settings().inputOffset;
             if (offset == PlayerSettings::offsetNeverCalibrated) {
-                // A player who never calibrated is sent to calibration before any play.
-                // Until the scene is left the level runs with the platform default, kept
-                // in memory only (a build without the scene plays on with it).
+                // A player who never calibrated is sent to calibration before any play,
+                // once a run: one who left it without calibrating plays on with the
+                // platform default (kept in memory only) and is asked again next start.
+                // A build without the scene plays on with the default too.
                 cond->calibration_i = DefaultInputOffsetHere(cond->calibration_i);
                 engine::Engine* e = engine::Engine::current();
-                if (e && e->hasScene(std::string(GCNS::sceneCalibration)) && !isLevelEditor()) {
+                if (e && e->hasScene(std::string(GCNS::sceneCalibration)) && !isLevelEditor() &&
+                    !GCS::hasVisitedCalibration) {
                     engine::log::info("No saved input offset: going to calibration");
                     GoToCalibration();
                 } else {

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -173,6 +174,28 @@ TEST_F(CalibrationRun, QuitAndEscapeLeaveWithoutSavingAnything) {
             << "a player who never stored an offset is sent here again";
         EXPECT_TRUE(h->runUntil([&] { return levelSelectLoaded; }, 600));
     }
+}
+
+TEST_F(CalibrationRun, APlayerWhoLeavesWithoutCalibratingPlaysOnAndIsNotSentBack) {
+    start();
+    // The level select is a play scene, as the world map is: on a fresh profile it
+    // sends the player here, and it is where leaving returns to.
+    const std::string map(GCNS::sceneLevelSelect);
+    PlaySource src;
+    src.scene = playtest::Level("RRRRRRRRRRRRRRRR", 120, map);
+    PlayRunOptions o = h->options;
+    o.inputOffset = std::numeric_limits<float>::quiet_NaN();  // the saved one: none yet
+    h->engine().registerScene(map, [src, o](engine::Scene& s) { BuildPlayScene(s, src, o); });
+    CalibrationScene::Register(h->engine(), options);
+    auto active = [this] { return h->engine().activeScene() ? h->engine().activeScene()->name() : std::string(); };
+
+    h->engine().loadScene(map);
+    ASSERT_TRUE(h->runUntil([&] { return planet() != nullptr; }, 600)) << "a fresh profile goes to calibration first";
+    h->keyAt(h->host().now() + 0.5, SDLK_ESCAPE);
+    ASSERT_TRUE(h->runUntil([&] { return active() == map && h->engine().activeScene()->findComponent<scrController>(); }, 600));
+    h->frames(240);
+    EXPECT_EQ(active(), map) << "leaving calibration is not answered by calibration again";
+    EXPECT_EQ(Persistence::GetOffset(), Persistence::offsetNeverCalibrated) << "asked again at the next start";
 }
 
 TEST_F(CalibrationRun, APressDuringTheCooldownAfterTheSongDoesNothing) {
