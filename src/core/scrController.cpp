@@ -459,7 +459,7 @@ void scrController::playerControlUpdate() {
         if (currentState != States::PlayerControl || paused) return false;
         if (GCS::d_stationary || GCS::d_freeroam || debounceTimer > 0) return false;
         if (KrC::autoPlay() && gameworld) return false;
-        if (benchmarkMode) return false;
+        if (benchmarkMode || ignorePresses) return false;
         if (gameworld) {
             scrFloor* f = currFloor();
             if (!f || f->seqID >= floorCount() - 1) return false;

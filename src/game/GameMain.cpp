@@ -30,6 +30,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render/renderer.h"
+#include "progress/LevelSelectChoice.h"
 #include "progress/PauseMenuScreen.h"
 #include "progress/ReplayStore.h"
 #include "share/PackInstall.h"
@@ -360,6 +361,8 @@ int runGame(const GameOptions& given) {
         return 1;
     }
     registerScenes(engine, *host, options, folders, run, presses, endRun);
+    LevelSelectChoice::run() = {options.worldMenu, engine.hasScene(std::string(GCNS::sceneLevelSelectDesktop))};
+    LevelSelectChoice::Apply();
 
     // A pack plays from a private unpacked copy, removed when the run ends.
     std::optional<LevelShare::UnpackedPack> pack;
@@ -391,5 +394,6 @@ int runGame(const GameOptions& given) {
     if (audio.recording()) audio.stopRecording();
     prefs.flush();
     scrController::autoplayFromCommandLine = false;
+    LevelSelectChoice::run() = {};
     return code;
 }

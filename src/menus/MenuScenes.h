@@ -1,5 +1,5 @@
-// The scenes that are not levels: the splash, the level select and the loading
-// scene, registered with the engine under their names.
+// The scenes that are not play scenes: the splash and the loading scene, registered
+// with the engine under their names.
 #pragma once
 
 #include "progress/Replay.h"
@@ -21,11 +21,11 @@ struct MenuServices {
 
 namespace MenuScenes {
 
-/// Registers "scnSplash", "scnMobileMenu" and "scnLoading".
+/// Registers "scnSplash" and "scnLoading" (the level selects are play scenes of
+/// content/levels).
 void Register(engine::Engine& engine, MenuServices services = {});
 
 void BuildSplash(engine::Scene& scene);
-void BuildLevelSelect(engine::Scene& scene, const MenuServices& services = {});
 void BuildLoading(engine::Scene& scene);
 
 }  // namespace MenuScenes

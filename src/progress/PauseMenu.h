@@ -102,6 +102,7 @@ public:
     enum CounterSlot {
         VolumeSlot = 0, FullscreenSlot = 1, ResolutionSlot = 2, VsyncSlot = 3, VibrationSlot = 4,
         InputOffsetSlot = 5, VisualOffsetSlot = 6, VisualQualitySlot = 7, ChatPresenceSlot = 8,
+        WorldMenuSlot = 9,
     };
 
     int lastFrameVolume = 10;

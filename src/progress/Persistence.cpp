@@ -214,6 +214,8 @@ bool Persistence::GetVibration() { return store().getInt(keyVibrate, trueValue) 
 void Persistence::SetVibration(bool on) { store().setInt(keyVibrate, on ? trueValue : falseValue); }
 bool Persistence::GetChatPresence() { return store().getInt(keyChatPresence, trueValue) == trueValue; }
 void Persistence::SetChatPresence(bool on) { store().setInt(keyChatPresence, on ? trueValue : falseValue); }
+bool Persistence::GetWorldMenu() { return store().getInt(keyWorldMenu, falseValue) == trueValue; }
+void Persistence::SetWorldMenu(bool on) { store().setInt(keyWorldMenu, on ? trueValue : falseValue); }
 int Persistence::GetVisualQuality() { return store().getInt(keyVisualQuality, int(VisualQuality::High)); }
 
 void Persistence::SetVisualQuality(int q) {

@@ -52,6 +52,8 @@ public:
     static constexpr std::string_view vSyncKey = "vSyncKey";
     /// "Show what I play in chat": 1 (the default) or 0.
     static constexpr std::string_view keyChatPresence = "chatPresence";
+    /// 1: the level select is the world menu instead of the world map.
+    static constexpr std::string_view keyWorldMenu = "worldMenu";
     // Keys of other subsystems sharing the store.
     static constexpr std::string_view keyMaxLevel = "maxlevel";
     static constexpr std::string_view keyMaxLevelInWorld = "maxlevelinworld";
@@ -140,6 +142,9 @@ public:
     static void SetVibration(bool on);
     static bool GetChatPresence();
     static void SetChatPresence(bool on);
+    /// Whether the level select is the world menu (default: the world map).
+    static bool GetWorldMenu();
+    static void SetWorldMenu(bool on);
     static int GetVisualQuality();
     /// Logs "setting visual quality to: NAME (NUMBER)".
     static void SetVisualQuality(int quality);

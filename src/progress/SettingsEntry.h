@@ -17,7 +17,7 @@ class PauseMenu;
 /// The settings entries, one value each (the order on screen is the list's).
 enum class Setting {
     Volume, Fullscreen, Resolution, MobileResolution, Vsync, VisualQuality, Vibration, Language,
-    InputOffset, VisualOffset, PerfectsOnlyMode, ChatPresence, ClearData,
+    InputOffset, VisualOffset, PerfectsOnlyMode, ChatPresence, ClearData, WorldMenu,
 };
 
 /// The values a numeric entry's arrows step through (ends included).

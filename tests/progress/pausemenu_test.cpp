@@ -103,7 +103,8 @@ TEST_F(PauseMenuTest, SettingsColumnShowsOnlyTheDesktopEntriesInOrder) {
     pause();
     openSettings();
     EXPECT_EQ(buttonNames(), (Names{"volume", "fullscreen", "resolution", "vsync", "visualQuality", "language",
-                                    "inputOffset", "visualOffset", "perfectsOnlyMode", "chatPresence", "clearData"}));
+                                    "inputOffset", "visualOffset", "perfectsOnlyMode", "worldMenu", "chatPresence",
+                                    "clearData"}));
     // On screen: one column, top to bottom, evenly spaced with a gap between entries,
     // every entry inside the settings panel. The first entry is focused and grows, so
     // the others give the sizes.
