@@ -76,6 +76,8 @@ double scnMobileMenu::RoadCameraStep(double cameraX, double planetX, double dt) 
 float scnMobileMenu::PositionX(int index) const {
     if (index == creditsPortal) return originX + creditsX;
     if (index < 0) return originX;
+    for (const scrPortal* p : portals_)
+        if (p->portalworld == index) return p->gameObject().position().x;
     return originX + portalSpacing * float(index + 1);
 }
 
@@ -101,22 +103,7 @@ void scnMobileMenu::start() {
     }
     if (scrLevelMaker* maker = lm()) road_ = maker->listFloors;
     portals_ = scene().findComponents<scrPortal>();
-    if (portals_.empty()) {
-        // A scene that places none gets the standard strip: one portal per world.
-        for (int w = 0; w <= WorldEntry::BonusWorld; ++w) {
-            engine::GameObject& o = scene().createObject("Portal " + WorldEntry::WorldName(w));
-            o.localScale = {portalScale, portalScale};
-            o.localPosition = {PositionX(w), portalY};
-            scrPortal& p = o.addComponent<scrPortal>();
-            p.portalworld = w;
-            portals_.push_back(&p);
-        }
-    }
-    std::sort(portals_.begin(), portals_.end(), [](scrPortal* a, scrPortal* b) { return a->portalworld < b->portalworld; });
-    for (scrPortal* p : portals_) {
-        p->gameObject().setPosition({PositionX(p->portalworld), p->gameObject().position().y});
-        p->gameObject().setActive(p->portalworld <= rightmostPortal);
-    }
+    for (scrPortal* p : portals_) p->gameObject().setActive(p->portalworld <= rightmostPortal);
     logo_ = scene().find("Logo");
     credits_ = scene().find("Credits");
     if (credits_) credits_->setPosition({PositionX(creditsPortal), credits_->position().y});

@@ -59,8 +59,7 @@ public:
     float roadStartX = -22;                ///< the camera's x at creation, relative
     float roadEndX = -0.5f;                ///< the camera passing it ends the road, relative
     float creditsX = -15;                  ///< relative
-    float portalSpacing = 9;               ///< portal i stands at originX + spacing * (i + 1)
-    float portalY = 1.5f, portalScale = 1.4f;  ///< the standard strip's portals
+    float portalSpacing = 9;               ///< a portal the scene lacks stands at originX + spacing * (i + 1)
     float finalLogoPosY = 0.35f;           ///< fraction of the view's height from its bottom
     float floorFadeOutDuration = 0.35f, floorFadeOutDelay = 0.04f;
     std::string floorFadeOutEase = "InBack";
