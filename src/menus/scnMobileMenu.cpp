@@ -212,6 +212,12 @@ void scnMobileMenu::goStraightToMainMenu() {
     if (tutorialOverlay_) tutorialOverlay_->color.a = 0;
     if (logo_) logo_->setPosition({originX, logo_->position().y});
     mobileMenuPhase = MobileMenuPhase::MainMenu;
+    hideRoadHud();
+}
+
+void scnMobileMenu::hideRoadHud() {
+    // The strip takes no presses: the bar of the road's missed presses goes with it.
+    if (engine::GameObject* bar = scene().find("FailBar")) bar->setActive(false);
 }
 
 void scnMobileMenu::collapseRoad() {
@@ -244,6 +250,7 @@ void scnMobileMenu::collapseRoad() {
                     if (a) a->color.a = 1;
                 arrowsEnabled_ = true;
                 mobileMenuPhase = MobileMenuPhase::MainMenu;
+                hideRoadHud();
                 if (credits_) credits_->setActive(true);
                 if (tutorialInstructions_) tutorialInstructions_->gameObject().setActive(false);
                 if (controller())
@@ -402,6 +409,10 @@ void scnMobileMenu::update() {
     if (pigCounter > 0 && engine::Time::unscaledTime - timePigCounter > maxTimeToTap) pigCounter = 0;
 
     if (mobileMenuPhase == MobileMenuPhase::Road || mobileMenuPhase == MobileMenuPhase::RoadToMainMenu) {
+        // The road only leads on: the floors behind the planet close.
+        if (c && c->chosenplanet && c->chosenplanet->currfloor)
+            for (scrFloor* f : road_)
+                if (f && f->seqID < c->chosenplanet->currfloor->seqID) f->isLandable = false;
         if (c && c->chosenplanet)
             cameraX_ = float(RoadCameraStep(cameraX_, c->chosenplanet->gameObject().position().x, engine::Time::deltaTime));
         const float t = std::clamp((cameraX_ - (originX + fadeInX0)) / (fadeInX1 - fadeInX0), 0.f, 1.f);

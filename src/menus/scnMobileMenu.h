@@ -105,6 +105,7 @@ private:
     void buildInterface();
     void goStraightToMainMenu();
     void collapseRoad();
+    void hideRoadHud();
     void refreshSpeedTrialLook(bool flash);
     void showFlavour(int index);
     void pointer();
