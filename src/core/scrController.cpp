@@ -94,8 +94,9 @@ void scrController::setupProcessOnce() {
     engine::Time::vsync = settings.vsync > 0;
     // Level files and saved numbers are read and written in the "C" (en-US) format.
     std::setlocale(LC_NUMERIC, "C");
-    // GCNS::sceneLevelSelect keeps its start value, the simple level select, until the
-    // world map exists.
+    // GCNS::sceneLevelSelect is not set here: on the desktop the start-up chooses it (the
+    // world map, or the world menu when the player's setting asks), so visiting the menu
+    // never makes it the level select.
 }
 
 void scrController::start() {

@@ -66,9 +66,10 @@ bool SetResolution(const std::string& text) {
 }
 
 engine::GameObject& Build(engine::GameObject& canvas, scnMobileMenu& menu, engine::UIText*& resolutionLabel) {
-    engine::UIImage& back = MenuArt::box(canvas, "DebugPanel", Anchor::TopLeft, {16, -16}, {300, 236},
+    // Under the pause button, clear of the controller's debug texts at the top left.
+    engine::UIImage& back = MenuArt::box(canvas, "DebugPanel", Anchor::TopRight, {-16, -90}, {300, 236},
                                          engine::Color::hex(0x202538).withAlpha(0.9f), 10);
-    back.gameObject().getComponent<engine::RectTransform>()->pivot = {0, 1};
+    back.gameObject().getComponent<engine::RectTransform>()->pivot = {1, 1};
     engine::GameObject& panel = back.gameObject();
     auto& buttons = panel.addComponent<DebugPanelButtons>();
     auto entry = [&](const std::string& label, float y, std::function<void()> action) -> engine::UIText& {

@@ -4,6 +4,7 @@
 #include "base/KrConstants.h"
 #include "base/WorldMenuState.h"
 #include "core/LevelFlow.h"
+#include "audio/KrAudioSource.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "core/scrPlanet.h"
@@ -373,6 +374,11 @@ void scnMobileMenu::pointer() {
         const int step = (wheel.y < 0 || wheel.x > 0) ? 1 : -1;
         if (arrowShown(step)) MoveToPortal(selectedPortal + step, false);
     }
+    // Hovering selects only once the pointer moves: one resting where the strip
+    // happens to bring a portal does not take the selection.
+    if (in->mouseMoved() && !in->getMouseButtonDown(SDL_BUTTON_LEFT))
+        if (scrPortal* p = portalAt(in->mousePosition()); p && p->portalworld != selectedPortal)
+            MoveToPortal(p->portalworld, false);
     std::vector<engine::Vec2> taps;
     if (in->getMouseButtonDown(SDL_BUTTON_LEFT)) taps.push_back(in->mousePosition());
     for (const engine::Touch& t : in->touches())
@@ -392,15 +398,24 @@ void scnMobileMenu::pointer() {
         // A tap on the logo counts for the debug gesture; on a portal it selects it, and
         // on the selected one it enters.
         if (logo_ && std::fabs(world.x - originX) < 3 && std::fabs(world.y - logo_->position().y) < 1.5f) TappedOnPig();
-        for (scrPortal* p : portals_) {
-            if (!p->gameObject().activeInHierarchy()) continue;
-            const engine::Vec2 c = p->gameObject().position();
-            if (std::fabs(world.x - c.x) > portalSpacing * 0.4f || std::fabs(world.y - c.y) > 3.5f) continue;
+        if (scrPortal* p = portalAt(at)) {
             if (p->portalworld == selectedPortal) EnterPortal(selectedPortal);
             else MoveToPortal(p->portalworld, false);
             return;
         }
     }
+}
+
+scrPortal* scnMobileMenu::portalAt(engine::Vec2 windowPoint) const {
+    if (!gameCamera_ || !gameCamera_->camobj) return nullptr;
+    const engine::Vec2 world = gameCamera_->camobj->windowToWorld(windowPoint);
+    for (scrPortal* p : portals_) {
+        if (!p->gameObject().activeInHierarchy()) continue;
+        const engine::Vec2 c = p->gameObject().position();
+        // The portal, its name, lanterns and statistics.
+        if (std::fabs(world.x - c.x) < 2.6f && world.y < c.y + 2 && world.y > c.y - 4.3f) return p;
+    }
+    return nullptr;
 }
 
 void scnMobileMenu::update() {
@@ -417,7 +432,12 @@ void scnMobileMenu::update() {
             cameraX_ = float(RoadCameraStep(cameraX_, c->chosenplanet->gameObject().position().x, engine::Time::deltaTime));
         const float t = std::clamp((cameraX_ - (originX + fadeInX0)) / (fadeInX1 - fadeInX0), 0.f, 1.f);
         if (tutorialOverlay_) tutorialOverlay_->color.a = 0.55f * (1 - t);
-        if (scrConductor* cond = conductor(); cond && cond->song2) cond->song2->setVolume(t);
+        // The menu's music comes in as the road is walked (its second source, else its song).
+        if (scrConductor* cond = conductor()) {
+            KrAudioSource* music = cond->song2 ? cond->song2 : cond->song;
+            if (music && musicVolume_ < 0) musicVolume_ = music->volume();
+            if (music) music->setVolume(t * std::max(musicVolume_, 0.f));
+        }
         if (mobileMenuPhase == MobileMenuPhase::Road && cameraX_ > originX + roadEndX) {
             Persistence::SetPassedTutorial(true);
             engine::log::info("The tutorial road is walked: the world menu opens");

@@ -110,6 +110,7 @@ private:
     void showFlavour(int index);
     void pointer();
     void keys();
+    scrPortal* portalAt(engine::Vec2 windowPoint) const;
     void placeCamera(float x);
     static bool autoplayed();
     void showArrows(bool shown, bool enabled);
@@ -137,5 +138,6 @@ private:
     bool arrowsShown_ = false;
     bool started_ = false;
     double shownSince_ = -1;
+    float musicVolume_ = -1;  ///< the music's own volume, once known
     std::optional<float> worldAspectBefore_;
 };

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -21,7 +22,11 @@ class WorldMenuRun : public GameRunTest {
 protected:
     void SetUp() override {
         GameRunTest::SetUp();
-        fs::copy_file(DataFolders::content() / "levels" / "scnMobileMenu.json", dir / "levels" / "scnMobileMenu.json");
+        // The game's menu, silent: the run's songs folder has none.
+        std::ifstream in(DataFolders::content() / "levels" / "scnMobileMenu.json");
+        nlohmann::ordered_json menu = nlohmann::ordered_json::parse(in);
+        menu["song"] = "";
+        std::ofstream(dir / "levels" / "scnMobileMenu.json") << menu.dump(2);
     }
     /// Runs the game headless with the world menu (`--menu` or the setting), an input
     /// offset of 0 and `script`; returns the summary lines.
