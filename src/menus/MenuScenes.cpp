@@ -121,7 +121,17 @@ void BuildLoading(engine::Scene& scene) {
     loaderObject.addComponent<scrLoader>(&planets, &canvas);
 }
 
-void Register(engine::Engine& engine, MenuServices) {
+namespace {
+MenuServices& services() {
+    static MenuServices s;
+    return s;
+}
+}  // namespace
+
+const MenuServices& Services() { return services(); }
+
+void Register(engine::Engine& engine, MenuServices given) {
+    services() = std::move(given);
     engine.registerScene(std::string(SceneNames::splash), BuildSplash);
     engine.registerScene(std::string(GCNS::sceneLoading), BuildLoading);
 }

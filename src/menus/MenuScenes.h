@@ -22,8 +22,10 @@ struct MenuServices {
 namespace MenuScenes {
 
 /// Registers "scnSplash" and "scnLoading" (the level selects are play scenes of
-/// content/levels).
+/// content/levels) and keeps `services` for the level selects.
 void Register(engine::Engine& engine, MenuServices services = {});
+/// The services given to the last Register.
+const MenuServices& Services();
 
 void BuildSplash(engine::Scene& scene);
 void BuildLoading(engine::Scene& scene);

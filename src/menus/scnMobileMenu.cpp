@@ -15,6 +15,8 @@
 #include "level/scrLevelMaker.h"
 #include "menus/MenuArt.h"
 #include "menus/MenuDebugPanel.h"
+#include "menus/MenuScenes.h"
+#include "menus/ReplayList.h"
 #include "menus/WorldRules.h"
 #include "menus/WorldPortal.h"
 #include "platform/engine.h"
@@ -129,10 +131,11 @@ void scnMobileMenu::start() {
     if (passed) goStraightToMainMenu();
     else showArrows(false, false);
     selectedPortal = logoPortal;
+    showFlavour(logoPortal);
     // Back from a world, the strip opens on its portal (clamped first, so a run in a
-    // world that is locked now never lands on an inactive portal).
-    if (passed && GCS::worldEntrance >= 0) MoveToPortal(GCS::worldEntrance, true);
-    else showFlavour(logoPortal);
+    // world that is locked now never lands on an inactive portal); on the first frame,
+    // once the portals have set themselves up.
+    if (passed && GCS::worldEntrance >= 0) openOn_ = GCS::worldEntrance;
     started_ = true;
 }
 
@@ -180,6 +183,7 @@ void scnMobileMenu::buildInterface() {
     widthWithMargins(&hint, 0, 40);
     hint.color = MenuArt::kDim;
 
+    replays_ = std::make_unique<ReplayList>(*canvas_, MenuScenes::Services().watchReplay);
     debugPanel_ = &MenuDebugPanel::Build(*canvas_, *this, resolutionLabel_);
     debugPanel_->setActive(KrC::debug());
 }
@@ -358,12 +362,35 @@ void scnMobileMenu::placeCamera(float x) {
 }
 
 void scnMobileMenu::keys() {
+    const engine::Input* in = engine::Input::current();
+    if (!in) return;
+    if (replays_->open()) {
+        if (replays_->Update()) mobileMenuPhase = MobileMenuPhase::PortalWasSelected;
+        return;
+    }
+    if (in->getKeyDown(SDLK_r) && selectedPortal >= 0) {
+        // The replays of the level this portal enters.
+        const WorldEntry::Entry entry = WorldRules::EnterPortal(selectedPortal, WorldMenuState::speedTrialsMode,
+                                                                WorldRules::WorldsProgress::Read());
+        if (entry.accepted) {
+            bool titled = false;
+            const std::string title = KrString::GetWithCheck(entry.level + ".title", titled);
+            replays_->Open(entry.level, titled ? entry.level + "   " + title : entry.level);
+        }
+        return;
+    }
+    if (in->getKeyDown(SDLK_e)) {
+        // The level editor, through the wipe as every scene change.
+        mobileMenuPhase = MobileMenuPhase::PortalWasSelected;
+        GCS::practiceMode = false;
+        LevelFlow::Go(LevelFlow::Choose(PortalDestination::EditorScene, LevelFlowState{}));
+        return;
+    }
     if (KrInput::leftPress() && arrowShown(-1)) MoveToPortal(selectedPortal - 1, false);
     else if (KrInput::rightPress() && arrowShown(1)) MoveToPortal(selectedPortal + 1, false);
-    else if (const engine::Input* in = engine::Input::current();
-             in && (in->getKeyDown(SDLK_SPACE) || in->getKeyDown(SDLK_RETURN) || in->getKeyDown(SDLK_KP_ENTER)))
+    else if (in->getKeyDown(SDLK_SPACE) || in->getKeyDown(SDLK_RETURN) || in->getKeyDown(SDLK_KP_ENTER))
         EnterPortal(selectedPortal);
-    if (const engine::Input* in = engine::Input::current(); in && in->getKeyDown(SDLK_s)) ToggleSpeedTrials();
+    if (in->getKeyDown(SDLK_s)) ToggleSpeedTrials();
 }
 
 void scnMobileMenu::pointer() {
@@ -422,6 +449,10 @@ void scnMobileMenu::update() {
     scrController* c = controller();
     if (c && c->paused) return;
     if (pigCounter > 0 && engine::Time::unscaledTime - timePigCounter > maxTimeToTap) pigCounter = 0;
+    if (openOn_) {
+        MoveToPortal(*openOn_, true);
+        openOn_.reset();
+    }
 
     if (mobileMenuPhase == MobileMenuPhase::Road || mobileMenuPhase == MobileMenuPhase::RoadToMainMenu) {
         // The road only leads on: the floors behind the planet close.
@@ -452,7 +483,7 @@ void scnMobileMenu::update() {
     }
     if (mobileMenuPhase == MobileMenuPhase::MainMenu && arrowsEnabled_) {
         keys();
-        pointer();
+        if (mobileMenuPhase == MobileMenuPhase::MainMenu && !replays_->open()) pointer();
         if (shownSince_ < 0) shownSince_ = engine::Time::unscaledTime;
         if (autoplayed() && engine::Time::unscaledTime - shownSince_ >= kAutoplayEnterAfter)
             EnterPortal(std::max(selectedPortal, 0));

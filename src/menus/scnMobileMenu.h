@@ -5,7 +5,8 @@
 // the buttons at the screen's edges, the wheel, a click on a neighbouring portal) and
 // the selected portal is entered with Space, Enter or a click or tap on it. S or the
 // switch at the bottom turns every portal into its speed trial. Ten quick taps on the
-// logo toggle the debug switch, which shows the debug panel. An autoplayed run skips
+// logo toggle the debug switch, which shows the debug panel. R lists the replays of the
+// level the selected portal enters; E opens the level editor. An autoplayed run skips
 // the road and enters the selected world (the first one on the logo) after a second.
 //
 // World positions are relative to `originX`, the logo's x: the road ends just before
@@ -17,6 +18,7 @@
 #include "platform/tween.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@ class UIImage;
 class UIText;
 }  // namespace engine
 
+class ReplayList;
 class scrCamera;
 class scrFloor;
 class scrPortal;
@@ -136,8 +139,10 @@ private:
     engine::UIText* resolutionLabel_ = nullptr;
     bool arrowsEnabled_ = false;
     bool arrowsShown_ = false;
+    std::unique_ptr<ReplayList> replays_;
     bool started_ = false;
     double shownSince_ = -1;
     float musicVolume_ = -1;  ///< the music's own volume, once known
     std::optional<float> worldAspectBefore_;
+    std::optional<int> openOn_;  ///< the portal the first frame selects
 };

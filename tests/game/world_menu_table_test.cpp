@@ -5,6 +5,7 @@
 
 #include "base/DataFolders.h"
 #include "base/WorldMenuState.h"
+#include "fx/scrCamera.h"
 #include "game/SceneryPorts.h"
 #include "menus/WorldPortal.h"
 #include "menus/scnMobileMenu.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-struct World {
+struct StoredWorld {
     float completion = 0, accuracy = 0, multiplier = 0;
     int attempts = 0;
 };
@@ -27,7 +28,7 @@ public:
         const std::string file = (DataFolders::content() / "levels" / "scnMobileMenu.json").string();
         ASSERT_TRUE(ReadLevelSceneFile(file, menuScene).ok) << file;
     }
-    void set(int w, World v) {
+    void set(int w, StoredWorld v) {
         engine::Preferences& p = h.prefs();
         p.setFloat(Persistence::WorldKey(Persistence::keyPercentCompletion, w), v.completion);
         p.setFloat(Persistence::WorldKey(Persistence::keyBestPercentAccuracy, w), v.accuracy);
@@ -61,7 +62,7 @@ public:
 };
 
 TEST_F(WorldMenuTable, PreparedStoresShowTheirLocksLanternsStatisticsAndEntries) {
-    const World complete{1, 0.95f, 0, 2};
+    const StoredWorld complete{1, 0.95f, 0, 2};
     struct Case {
         const char* name;
         std::function<void(WorldMenuTable&)> store;
@@ -120,6 +121,21 @@ TEST_F(WorldMenuTable, PreparedStoresShowTheirLocksLanternsStatisticsAndEntries)
             EXPECT_EQ(enters(m, p->portalworld), c.trialLevels[size_t(p->portalworld)]);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorldMenuTable, BackFromAWorldBeyondTheStripTheCameraStopsAtItsLastPortal) {
+    // A run in the sixth world (entered from the map, say) while five portals stand on
+    // the menu: the selection is clamped before any portal is shown.
+    GCS::worldEntrance = 5;
+    scnMobileMenu& m = open();
+    EXPECT_EQ(m.rightmostPortal, 4);
+    EXPECT_EQ(m.selectedPortal, 4);
+    for (scrPortal* p : m.portals()) EXPECT_EQ(p->fadetoggle, p->portalworld == 4) << "world " << p->portalworld + 1;
+    EXPECT_FLOAT_EQ(scrCamera::instance()->gameObject().position().x, m.PositionX(4));
 }
 
 }  // namespace

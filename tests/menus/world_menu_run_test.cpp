@@ -4,7 +4,6 @@
 #include "game/GameMain.h"
 #include "run_fixture.h"
 
-#include "base/DataFolders.h"
 #include "platform/input_script.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -12,7 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -20,14 +18,6 @@ namespace {
 
 class WorldMenuRun : public GameRunTest {
 protected:
-    void SetUp() override {
-        GameRunTest::SetUp();
-        // The game's menu, silent: the run's songs folder has none.
-        std::ifstream in(DataFolders::content() / "levels" / "scnMobileMenu.json");
-        nlohmann::ordered_json menu = nlohmann::ordered_json::parse(in);
-        menu["song"] = "";
-        std::ofstream(dir / "levels" / "scnMobileMenu.json") << menu.dump(2);
-    }
     /// Runs the game headless with the world menu (`--menu` or the setting), an input
     /// offset of 0 and `script`; returns the summary lines.
     std::vector<nlohmann::json> play(const std::string& script, int frames, bool bySetting) {

@@ -111,7 +111,7 @@ TEST_F(PauseMenuRows, ALongListScrollsWithTheKeysTheWheelAndThePadKeepingTheFocu
     openSettings();
     PauseMenu& m = menu();
     const int listed = int(m.currentButtons.size());
-    ASSERT_EQ(listed, 19);
+    ASSERT_EQ(listed, 20);
     ASSERT_LT(m.settingsInView(), listed) << "more entries than the window holds";
     EXPECT_FALSE(m.settingsMoreAbove->activeSelf());
     EXPECT_TRUE(m.settingsMoreBelow->activeSelf()) << "a mark says there is more below";
@@ -146,7 +146,7 @@ TEST_F(PauseMenuRows, ALongListScrollsWithTheKeysTheWheelAndThePadKeepingTheFocu
     EXPECT_EQ(focused(), "clearData");
     for (int i = 0; i < 14; ++i) pad(SDL_CONTROLLER_BUTTON_DPAD_UP);
     expectFocusInView("pad up");
-    EXPECT_EQ(focused(), "visualQuality");
+    EXPECT_EQ(focused(), "language");
     EXPECT_LT(m.settingsScroll(), scrolledTo) << "the pad scrolled further up";
 
     // Closing and opening again starts at the top.
