@@ -24,6 +24,7 @@
 #include "platform/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "platform/render/text_mesh.h"
 #include "platform/render/ui_graphics.h"
 #include "platform/time.h"
 #include "progress/Persistence.h"
@@ -335,6 +336,14 @@ void scnMobileMenu::refreshSpeedTrialLook(bool flash) {
     if (gameCamera_ && gameCamera_->camobj)
         gameCamera_->camobj->backgroundColor = on ? kTrialsTint : MenuArt::kBackground;
     for (scrPortal* p : portals_) p->UpdateWorldName();
+    // At stage 7 (every main speed trial done, the bonus world not yet beaten) the bonus
+    // world has no speed trial: its portal shuts while the switch is on.
+    if (WorldRules::WorldsProgress::Read().overallStage == 7)
+        for (scrPortal* p : portals_)
+            if (p->portalworld == WorldEntry::BonusWorld) {
+                p->SetLocked(on);
+                if (p->statsText) p->statsText->gameObject().setActive(!on);
+            }
     if (selectedPortal == WorldEntry::BonusWorld) showFlavour(selectedPortal);
 }
 
@@ -449,9 +458,12 @@ void scnMobileMenu::update() {
     scrController* c = controller();
     if (c && c->paused) return;
     if (pigCounter > 0 && engine::Time::unscaledTime - timePigCounter > maxTimeToTap) pigCounter = 0;
-    if (openOn_) {
-        MoveToPortal(*openOn_, true);
-        openOn_.reset();
+    if (!firstFrameDone_) {
+        // The portals have set themselves up: the speed-trial look and the selection
+        // are laid over them.
+        firstFrameDone_ = true;
+        refreshSpeedTrialLook(false);
+        if (openOn_) MoveToPortal(*openOn_, true);
     }
 
     if (mobileMenuPhase == MobileMenuPhase::Road || mobileMenuPhase == MobileMenuPhase::RoadToMainMenu) {

@@ -145,4 +145,5 @@ private:
     float musicVolume_ = -1;  ///< the music's own volume, once known
     std::optional<float> worldAspectBefore_;
     std::optional<int> openOn_;  ///< the portal the first frame selects
+    bool firstFrameDone_ = false;
 };
