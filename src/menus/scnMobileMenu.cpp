@@ -180,7 +180,7 @@ void scnMobileMenu::buildInterface() {
     speedTrialsButton_ = &MenuArt::text(*lowerPanel_, "", Anchor::Top, {0, -68}, {600, 34}, 22);
     rectOf(speedTrialsButton_)->pivot = {0.5f, 0.5f};
     speedTrialsButton_->gameObject().setActive(WorldRules::WorldsProgress::Read().showSpeedTrials());
-    engine::UIText& hint = MenuArt::text(*lowerPanel_, KrString::Get("levelSelect.menuHint"), Anchor::StretchHorizontal, {0, 20}, {0, 28}, 17);
+    engine::UIText& hint = MenuArt::text(*lowerPanel_, KrString::Get("levelSelect.menuHint"), Anchor::StretchHorizontal, {0, 22}, {0, 44}, 17);  // two lines on a narrow window
     widthWithMargins(&hint, 0, 40);
     hint.color = MenuArt::kDim;
 

@@ -16,8 +16,6 @@ class LevelFlowPlay : public ::testing::Test {
 protected:
     void SetUp() override {
         MenuScenes::Register(h.engine());
-        // An empty scene stands in for the level select (a play scene of the content).
-        h.engine().registerScene(std::string(GCNS::sceneLevelSelectMobile), [](engine::Scene&) {});
         for (const char* name : {"1-1", "1-2", "1-X"}) {
             LevelSceneData d = playtest::Level("RRRRRR", 240, name);
             d.controller.isbosslevel = std::string(name).find("-X") != std::string::npos;
