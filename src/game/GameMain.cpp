@@ -171,16 +171,14 @@ void registerScenes(engine::Engine& engine, engine::Host& host, const GameOption
                     const ContentFolders& folders, const PlayRunOptions& run, const PressTimesResult& presses,
                     const std::function<void()>& endRun) {
     RegisterLevelScenes(engine, folders, run);
-    // The play scenes that are menus (the world map), in the same format as the levels;
-    // a run on a levels folder of its own keeps the simple level select.
+    // The play scenes that are menus (the world map, the world menu), in the same format
+    // as the levels; a run on a levels folder of its own finds its menus there. Which
+    // one is the level select is decided after (LevelSelectChoice).
     if (options.levelsFolder.empty()) {
         ContentFolders menus = folders;
         menus.levels = (DataFolders::content() / "menus").string();
         RegisterLevelScenes(engine, menus, run);
     }
-    GCNS::sceneLevelSelect = std::string(engine.hasScene(std::string(GCNS::sceneLevelSelectDesktop))
-                                             ? GCNS::sceneLevelSelectDesktop
-                                             : GCNS::sceneLevelSelectMobile);
     MenuServices menuServices;
     menuServices.watchReplay = [](const Replay& r, std::string& error) { return ReplayRun::Watch(r, error); };
     scrWorldMap::watchReplay = menuServices.watchReplay;

@@ -24,16 +24,10 @@ using namespace content_test;
 
 namespace {
 
-// The levels of the content: every scene but the level selects, whose planets roam
-// freely (a scene that cannot be read stays in, for the tests to report).
 std::vector<std::string> LevelNames() {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(VORLO_CONTENT_DIR "/levels")) {
-        if (e.path().extension() != ".json") continue;
-        LevelSceneData d;
-        if (ReadLevelSceneFile(e.path().string(), d).ok && !d.controller.gameworld) continue;
-        names.push_back(e.path().stem().string());
-    }
+    for (const auto& e : fs::directory_iterator(VORLO_CONTENT_DIR "/levels"))
+        if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }

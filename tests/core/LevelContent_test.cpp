@@ -36,8 +36,7 @@ TEST(LevelContent, FloorsFallOnTheBeatsOfTheirSongs) {
         if (entry.path().extension() != ".json") continue;
         LevelSceneData d;
         ASSERT_TRUE(ReadLevelSceneFile(entry.path().string(), d).ok) << entry.path();
-        // A level select's road is walked freely: its floors keep no beat.
-        if (d.song.empty() || !d.controller.gameworld) continue;
+        if (d.song.empty()) continue;
         SCOPED_TRACE(d.name);
         ASSERT_TRUE(manifest["songs"].contains(d.song)) << "no rendered song " << d.song;
         const auto& song = manifest["songs"][d.song];

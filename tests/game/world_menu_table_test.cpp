@@ -25,7 +25,7 @@ class WorldMenuTable : public ::testing::Test {
 public:
     void SetUp() override {
         InstallScenery();
-        const std::string file = (DataFolders::content() / "levels" / "scnMobileMenu.json").string();
+        const std::string file = (DataFolders::content() / "menus" / "scnMobileMenu.json").string();
         ASSERT_TRUE(ReadLevelSceneFile(file, menuScene).ok) << file;
     }
     void set(int w, StoredWorld v) {

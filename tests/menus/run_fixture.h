@@ -38,7 +38,7 @@ inline void writeLevel(const fs::path& folder, const std::string& name) {
 // The game's world menu, silent (a run's songs folder has none): the level select of
 // runs whose folder has no world map.
 inline void writeWorldMenu(const fs::path& folder) {
-    std::ifstream in(DataFolders::content() / "levels" / "scnMobileMenu.json");
+    std::ifstream in(DataFolders::content() / "menus" / "scnMobileMenu.json");
     nlohmann::ordered_json menu = nlohmann::ordered_json::parse(in);
     menu["song"] = "";
     std::ofstream(folder / "scnMobileMenu.json") << menu.dump(2);
