@@ -40,6 +40,7 @@ const char* usageText() {
            "  --frames N                     stop after N frames\n"
            "  --screenshot FRAME:FILE.png    save frame FRAME (from 1) as PNG; may repeat\n"
            "  --autoplay                     press at the ideal time\n"
+           "  --menu                         the world menu instead of the world map\n"
            "  --offset MS                    input offset in milliseconds for this run\n"
            "  --press-times FILE             press at the song times (seconds) listed in FILE\n"
            "  --speed MULT                   play the level as a speed trial at MULT (0.1 to 8)\n"
@@ -78,6 +79,7 @@ bool parseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
         std::string v;
         if (a == "--headless") out.headless = true;
         else if (a == "--autoplay") out.autoplay = true;
+        else if (a == "--menu") out.worldMenu = true;
         else if (a == "--hitsounds") out.hitsounds = true;
         else if (a == "--fullscreen") out.fullscreen = true;
         else if (a == "--demo") out.demo = true;

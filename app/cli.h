@@ -25,6 +25,7 @@ struct CommandLine {
     bool editor = false;                ///< --editor [FILE]
     std::string editorFile;
     bool autoplay = false;
+    bool worldMenu = false;             ///< --menu: the world menu is the level select
     std::optional<int> offsetMs;        ///< --offset MS
     std::string pressTimesFile;         ///< --press-times FILE
     std::optional<float> speed;         ///< --speed MULT: a speed trial at this multiplier

@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     game.fullscreen = cmd.fullscreen;
     game.level = cmd.level;
     game.autoplay = cmd.autoplay;
+    game.worldMenu = cmd.worldMenu;
     game.editor = cmd.editor;
     game.editorFile = cmd.editorFile;
     game.offsetMs = cmd.offsetMs;

@@ -93,8 +93,9 @@ void scrController::setupProcessOnce() {
     engine::Time::vsync = settings.vsync > 0;
     // Level files and saved numbers are read and written in the "C" (en-US) format.
     std::setlocale(LC_NUMERIC, "C");
-    // GCNS::sceneLevelSelect keeps its start value, the simple level select, until the
-    // world map exists.
+    // GCNS::sceneLevelSelect is not set here: on the desktop the start-up chooses it (the
+    // world map, or the world menu when the player's setting asks), so visiting the menu
+    // never makes it the level select.
 }
 
 void scrController::start() {
@@ -463,7 +464,7 @@ void scrController::playerControlUpdate() {
         if (currentState != States::PlayerControl || paused) return false;
         if (GCS::d_stationary || GCS::d_freeroam || debounceTimer > 0) return false;
         if (KrC::autoPlay() && gameworld) return false;
-        if (benchmarkMode) return false;
+        if (benchmarkMode || ignorePresses) return false;
         if (gameworld) {
             scrFloor* f = currFloor();
             if (!f || f->seqID >= floorCount() - 1) return false;

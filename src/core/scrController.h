@@ -80,6 +80,9 @@ public:
     int customCheckpoint = 0;
     bool calculateAnglesAndTimesAtRuntime = true;
     bool benchmarkMode = false;
+    /// A level select that reads the keys itself (the world menu past its road): no
+    /// press reaches the planets.
+    bool ignorePresses = false;
     float debounceTimer = 0;
     bool disableDebounce = false;
     bool debugStartFromCheckpoint = false;

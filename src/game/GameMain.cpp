@@ -32,6 +32,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render/renderer.h"
+#include "progress/LevelSelectChoice.h"
 #include "progress/PauseMenuScreen.h"
 #include "progress/Persistence.h"
 #include "progress/ReplayStore.h"
@@ -177,16 +178,14 @@ void registerScenes(engine::Engine& engine, engine::Host& host, const GameOption
                     const ContentFolders& folders, const PlayRunOptions& run, const PressTimesResult& presses,
                     const std::function<void()>& endRun) {
     RegisterLevelScenes(engine, folders, run);
-    // The play scenes that are menus (the world map), in the same format as the levels;
-    // a run on a levels folder of its own keeps the simple level select.
+    // The play scenes that are menus (the world map, the world menu), in the same format
+    // as the levels; a run on a levels folder of its own finds its menus there. Which
+    // one is the level select is decided after (LevelSelectChoice).
     if (options.levelsFolder.empty()) {
         ContentFolders menus = folders;
         menus.levels = (DataFolders::content() / "menus").string();
         RegisterLevelScenes(engine, menus, run);
     }
-    GCNS::sceneLevelSelect = std::string(engine.hasScene(std::string(GCNS::sceneLevelSelectDesktop))
-                                             ? GCNS::sceneLevelSelectDesktop
-                                             : GCNS::sceneLevelSelectMobile);
     MenuServices menuServices;
     menuServices.watchReplay = [](const Replay& r, std::string& error) { return ReplayRun::Watch(r, error); };
     scrWorldMap::watchReplay = menuServices.watchReplay;
@@ -380,6 +379,8 @@ int runGame(const GameOptions& given) {
         return 1;
     }
     registerScenes(engine, *host, options, folders, run, presses, endRun);
+    LevelSelectChoice::run() = {options.worldMenu, engine.hasScene(std::string(GCNS::sceneLevelSelectDesktop))};
+    LevelSelectChoice::Apply();
 
     // A pack plays from a private unpacked copy, removed when the run ends.
     std::optional<LevelShare::UnpackedPack> pack;
@@ -411,5 +412,6 @@ int runGame(const GameOptions& given) {
     if (audio.recording()) audio.stopRecording();
     prefs.flush();
     scrController::autoplayFromCommandLine = false;
+    LevelSelectChoice::run() = {};
     return code;
 }

@@ -25,6 +25,8 @@ struct GameOptions {
     /// A built-in level name ("1-1") or the path of a ".vorlo" file; empty: the start scene.
     std::string level;
     bool autoplay = false;
+    /// --menu: the world menu is the level select for this run, whatever the setting.
+    bool worldMenu = false;
     /// Start in the level editor, with this level file open when it is not empty.
     bool editor = false;
     std::string editorFile;

@@ -4,6 +4,8 @@
 #include "base/DataFolders.h"
 #include "core/scrPlanet.h"
 #include "menus/SmallComponents.h"
+#include "menus/scnMobileMenu.h"
+#include "menus/scrCreditsText.h"
 #include "platform/object.h"
 #include "platform/render/texture.h"
 
@@ -75,6 +77,28 @@ void RegisterMenuKinds(ComponentRegistry& r) {
                             c.scaleduration = float(f.number("scaleduration", 0.1));
                         }));
     r.add(kind<PaintingStretch>("PaintingStretch", {}, nullptr));
+    r.add(kind<scrCreditsText>("scrCreditsText", {Integer("column", 1, 1, 2), Bool("onMobileMenu", true), Number("fontSize", 56, 1, 1000)},
+                               [](scrCreditsText& c, const ComponentFields& f) {
+                                   c.column = int(f.integer("column", 1));
+                                   c.onMobileMenu = f.flag("onMobileMenu", true);
+                                   c.fontSize = float(f.number("fontSize", 56));
+                               }));
+    r.add(kind<scnMobileMenu>(
+        "scnMobileMenu",
+        {Number("originX", 24, -1e4, 1e4), Number("portalSpacing", 9, 1, 100), Number("roadStartX", -22, -1e4, 0),
+         Number("roadEndX", -0.5, -1e4, 0), Number("creditsX", -15, -1e4, 0), Number("floorFadeOutDuration", 0.35, 0, 10),
+         Number("floorFadeOutDelay", 0.04, 0, 10), Text("floorFadeOutEase", "InBack")},
+        [](scnMobileMenu& c, const ComponentFields& f) {
+            c.originX = float(f.number("originX", 24));
+            c.portalSpacing = float(f.number("portalSpacing", 9));
+            c.roadStartX = float(f.number("roadStartX", -22));
+            c.roadEndX = float(f.number("roadEndX", -0.5));
+            c.creditsX = float(f.number("creditsX", -15));
+            c.floorFadeOutDuration = float(f.number("floorFadeOutDuration", 0.35));
+            c.floorFadeOutDelay = float(f.number("floorFadeOutDelay", 0.04));
+            c.floorFadeOutEase = f.text("floorFadeOutEase");
+            if (c.floorFadeOutEase.empty()) c.floorFadeOutEase = "InBack";
+        }));
     r.add(kind<SetActiveAtAwake>("SetActiveAtAwake", {List("objectsToSetActive", FieldType::Object)},
                                  [](SetActiveAtAwake& c, const ComponentFields& f) { c.objectsToSetActive = f.objects("objectsToSetActive"); }));
     r.add(kind<SetSortingLayer>("SetSortingLayer", {Text("sortingLayer", "Default"), Integer("orderInLayer", 0, -1e6, 1e6)},

@@ -4,7 +4,6 @@
 #include "base/GameConstants.h"
 #include "menus/MenuArt.h"
 #include "base/SceneNames.h"
-#include "menus/scnMobileMenu.h"
 #include "menus/scnSplash.h"
 #include "menus/scrLoader.h"
 #include "menus/scrUIController.h"
@@ -116,16 +115,6 @@ void BuildSplash(engine::Scene& scene) {
     if (!Persistence::GetFlashNoticeAnswered()) splash.flashNotice = &flashNotice(scene);
 }
 
-void BuildLevelSelect(engine::Scene& scene, const MenuServices& services) {
-    MenuArt::camera(scene, MenuArt::kBackground);
-    interfaceController(scene);
-    scrSfx::AddTo(scene);
-    // A slow pair of planets in the corner keeps the menu alive.
-    orbitingPlanets(scene, {7.4f, 3.8f}, 0.75f, 3.0, 0.25f);
-    scene.createObject("Menu").addComponent<scnMobileMenu>().watchReplay = services.watchReplay;
-    scene.createObject("InstalledLevelsKey").addComponent<InstalledLevelsKey>();
-}
-
 void BuildLoading(engine::Scene& scene) {
     // Drawn below the scene that is being built beside it.
     MenuArt::camera(scene, Color::black(), -100, false);
@@ -147,10 +136,18 @@ void BuildLoading(engine::Scene& scene) {
     loaderObject.addComponent<scrLoader>(&planets, &canvas);
 }
 
-void Register(engine::Engine& engine, MenuServices services) {
+namespace {
+MenuServices& services() {
+    static MenuServices s;
+    return s;
+}
+}  // namespace
+
+const MenuServices& Services() { return services(); }
+
+void Register(engine::Engine& engine, MenuServices given) {
+    services() = std::move(given);
     engine.registerScene(std::string(SceneNames::splash), BuildSplash);
-    engine.registerScene(std::string(GCNS::sceneLevelSelectMobile),
-                         [services](engine::Scene& scene) { BuildLevelSelect(scene, services); });
     engine.registerScene(std::string(GCNS::sceneLoading), BuildLoading);
     engine.registerScene(scnInstalledLevels::kSceneName, [installed = services.installedLevels](engine::Scene& scene) {
         BuildInstalledLevels(scene, installed);

@@ -1,5 +1,5 @@
-// The scenes that are not levels: the splash, the level select and the loading
-// scene, registered with the engine under their names.
+// The scenes that are not play scenes: the splash and the loading scene, registered
+// with the engine under their names.
 #pragma once
 
 #include "menus/InstalledLevels.h"
@@ -24,11 +24,13 @@ struct MenuServices {
 
 namespace MenuScenes {
 
-/// Registers "scnSplash", "scnMobileMenu", "scnLoading" and "scnInstalledLevels".
+/// Registers "scnSplash", "scnLoading" and "scnInstalledLevels" (the level selects
+/// are play scenes of content/menus) and keeps `services` for the level selects.
 void Register(engine::Engine& engine, MenuServices services = {});
+/// The services given to the last Register.
+const MenuServices& Services();
 
 void BuildSplash(engine::Scene& scene);
-void BuildLevelSelect(engine::Scene& scene, const MenuServices& services = {});
 void BuildLoading(engine::Scene& scene);
 
 }  // namespace MenuScenes

@@ -275,7 +275,7 @@ void scrPortal::UpdateWorldName() {
     if (!worldName) return;
     const bool line = OnWorldMenu() && WorldMenuState::speedTrialsMode;
     worldName->text = speedTrialPortal ? KrString::Get("levelSelect.SpeedTrial")
-                                       : WorldRules::WorldNameText(portalworld, line, 40);
+                                       : sizedForWorld(WorldRules::WorldNameText(portalworld, line, 40), 40);
 }
 
 void scrPortal::update() {

@@ -104,6 +104,7 @@ public:
         VolumeSlot = 0, FullscreenSlot = 1, ResolutionSlot = 2, VsyncSlot = 3, VibrationSlot = 4,
         InputOffsetSlot = 5, VisualOffsetSlot = 6, VisualQualitySlot = 7, ChatPresenceSlot = 8,
         ReducedFlashingSlot = 9,
+        WorldMenuSlot = 10,
     };
 
     int lastFrameVolume = 10;

@@ -218,6 +218,8 @@ bool Persistence::GetReducedFlashing() { return store().getInt(keyReducedFlashin
 void Persistence::SetReducedFlashing(bool on) { store().setInt(keyReducedFlashing, on ? trueValue : falseValue); }
 bool Persistence::GetFlashNoticeAnswered() { return store().getInt(keyFlashNoticeAnswered, falseValue) == trueValue; }
 void Persistence::SetFlashNoticeAnswered() { store().setInt(keyFlashNoticeAnswered, trueValue); }
+bool Persistence::GetWorldMenu() { return store().getInt(keyWorldMenu, falseValue) == trueValue; }
+void Persistence::SetWorldMenu(bool on) { store().setInt(keyWorldMenu, on ? trueValue : falseValue); }
 int Persistence::GetVisualQuality() { return store().getInt(keyVisualQuality, int(VisualQuality::High)); }
 
 void Persistence::SetVisualQuality(int q) {

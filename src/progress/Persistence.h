@@ -56,6 +56,8 @@ public:
     /// "Reduce flashing": 1 or 0 (the default); the first-start notice asks once.
     static constexpr std::string_view keyReducedFlashing = "reducedFlashing";
     static constexpr std::string_view keyFlashNoticeAnswered = "flashNoticeAnswered";
+    /// 1: the level select is the world menu instead of the world map.
+    static constexpr std::string_view keyWorldMenu = "worldMenu";
     // Keys of other subsystems sharing the store.
     static constexpr std::string_view keyMaxLevel = "maxlevel";
     static constexpr std::string_view keyMaxLevelInWorld = "maxlevelinworld";
@@ -154,6 +156,9 @@ public:
     /// The first-start notice about flashing has been answered (the answer is stored).
     static bool GetFlashNoticeAnswered();
     static void SetFlashNoticeAnswered();
+    /// Whether the level select is the world menu (default: the world map).
+    static bool GetWorldMenu();
+    static void SetWorldMenu(bool on);
     static int GetVisualQuality();
     /// Logs "setting visual quality to: NAME (NUMBER)".
     static void SetVisualQuality(int quality);

@@ -18,7 +18,7 @@ class PauseMenu;
 enum class Setting {
     Volume, Fullscreen, Resolution, MobileResolution, Vsync, VisualQuality, Vibration, Language,
     InputOffset, VisualOffset, PerfectsOnlyMode, ChatPresence, ClearData, ReducedFlashing,
-    PressKeys, PressKey1, PressKey2, PauseKey,
+    PressKeys, PressKey1, PressKey2, PauseKey, WorldMenu,
 };
 
 /// The values a numeric entry's arrows step through (ends included).

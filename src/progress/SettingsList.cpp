@@ -9,6 +9,7 @@
 #include "fx/FlashLimiter.h"
 #include "platform/prefs.h"
 #include "platform/time.h"
+#include "progress/LevelSelectChoice.h"
 #include "progress/PauseArrowButton.h"
 #include "progress/Persistence.h"
 #include "text/KrString.h"
@@ -148,6 +149,18 @@ std::vector<SettingsEntry>& PauseMenu::SettingsList() {
                          GCS::perfectOnlyMode = !GCS::perfectOnlyMode;
                          m.showValue(Setting::PerfectsOnlyMode, m.windowOptions[GCS::perfectOnlyMode ? 1 : 0]);
                          return false;
+                     }});
+        l.push_back({.key = Setting::WorldMenu, .name = "worldMenu", .label = "pauseMenu.settings.worldMenu",
+                     .info = "pauseMenu.settings.worldMenuInfo",
+                     .value = [](M& m) { return m.windowOptions[Persistence::GetWorldMenu() ? 1 : 0]; },
+                     .change = [](M& m, const E&, int) {
+                         // Going back to the level select goes to the new choice from now on.
+                         const bool on = !Persistence::GetWorldMenu();
+                         Persistence::SetWorldMenu(on);
+                         LevelSelectChoice::Apply();
+                         m.count(WorldMenuSlot, on ? 1 : -1);
+                         m.showValue(Setting::WorldMenu, m.windowOptions[on ? 1 : 0]);
+                         return true;
                      }});
         l.push_back({.key = Setting::ChatPresence, .name = "chatPresence", .label = "pauseMenu.settings.chatPresence",
                      .info = "pauseMenu.settings.chatPresenceInfo",

@@ -74,8 +74,10 @@ public:
         if (!host_) ADD_FAILURE() << "no headless host: " << error;
         audio_.openOffline();
         host_->beforeFrame = [this](double now) { audio_.renderOffline(now, capture); };
-        // The splash, level select and loading scene, for runs that travel.
+        // The splash and loading scene, and an empty scene in place of the level select
+        // (a play scene of the content), for runs that travel.
         MenuScenes::Register(engine_);
+        engine_.registerScene(std::string(GCNS::sceneLevelSelectMobile), [](engine::Scene&) {});
         options.inputOffset = 0;
         // Headless, audio time is host time less the time the audio spent paused.
         engine::AudioEngine* a = &audio_;

@@ -1,5 +1,5 @@
-// The level select's replay list, driven through the real input path: R opens the
-// selected level's replays newest first, Down and Return watch one, and a replay of
+// The level select's replay list, driven through the real input path: R on a world
+// portal of the world menu opens the replays of the level it enters, newest first, Down and Return watch one, and a replay of
 // a level that changed since is not played.
 #include "game/GameMain.h"
 #include "platform/input_script.h"
@@ -43,6 +43,7 @@ protected:
 
 TEST_F(ReplayListRun, TheListWatchesTheChosenReplayNewestFirst) {
     engine::log::setQuiet(true);
+    passTutorial();
     // An older failed run (kept by itself), then a won one (an autoplayed run's file
     // put in the folder by hand: autoplay keeps none).
     GameOptions failed;
@@ -62,8 +63,9 @@ TEST_F(ReplayListRun, TheListWatchesTheChosenReplayNewestFirst) {
         const char* keys;
         const char* result;
     } cases[] = {
-        {"200 key R\n210 key Return\n", "won"},
-        {"200 key R\n205 key Down\n210 key Return\n", "failed"},
+        // On world 1's portal (never attempted: it enters 1-1), R lists 1-1's replays.
+        {"200 key Right\n202 key R\n210 key Return\n", "won"},
+        {"200 key Right\n202 key R\n205 key Down\n210 key Return\n", "failed"},
     };
     for (const Case& c : cases) {
         GameOptions o;
@@ -81,5 +83,5 @@ TEST_F(ReplayListRun, TheListWatchesTheChosenReplayNewestFirst) {
     std::ofstream(dir / "levels" / "1-1.json", std::ios::app) << "\n";
     GameOptions o;
     o.frames = 400;
-    EXPECT_TRUE(play(o, "30 key Space\n200 key R\n210 key Return\n").empty());
+    EXPECT_TRUE(play(o, "30 key Space\n200 key Right\n202 key R\n210 key Return\n").empty());
 }

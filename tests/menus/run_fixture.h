@@ -2,6 +2,7 @@
 // on small levels of eight straight floors written into a folder of their own.
 #pragma once
 
+#include "base/DataFolders.h"
 #include "base/GameConstants.h"
 #include "base/KrConstants.h"
 #include "core/scrController.h"
@@ -9,7 +10,10 @@
 #include "text/KrString.h"
 #include "text/StringTable.h"
 
+#include "platform/prefs.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +35,22 @@ inline void writeLevel(const fs::path& folder, const std::string& name) {
 })";
 }
 
+// The game's world menu, silent (a run's songs folder has none): the level select of
+// runs whose folder has no world map.
+inline void writeWorldMenu(const fs::path& folder) {
+    std::ifstream in(DataFolders::content() / "menus" / "scnMobileMenu.json");
+    nlohmann::ordered_json menu = nlohmann::ordered_json::parse(in);
+    menu["song"] = "";
+    std::ofstream(folder / "scnMobileMenu.json") << menu.dump(2);
+}
+
+// The stored progress of a player who has walked the world menu's road.
+inline void passTutorial() {
+    engine::Preferences saved(engine::Preferences::defaultFile());
+    saved.setInt(Persistence::keyPassedTutorial, Persistence::trueValue);
+    saved.flush();
+}
+
 class GameRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,6 +61,7 @@ protected:
         fs::create_directories(dir / "data");
         writeLevel(dir / "levels", "1-1");
         writeLevel(dir / "levels", "1-2");
+        writeWorldMenu(dir / "levels");
         const char* old = std::getenv("XDG_DATA_HOME");
         if (old) oldDataHome = old;
         ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);

@@ -20,8 +20,10 @@ protected:
     std::vector<nlohmann::json> play(GameOptions o, const std::string& script) {
         engine::InputScript s = engine::parseInputScript(script, "script.txt");
         EXPECT_TRUE(s.ok) << s.error;
-        // Each run starts afresh: no saves (the level select remembers the last level).
+        // Each run starts afresh: no saves but the world menu's road, walked once.
         fs::remove_all(dir / "data");
+        passTutorial();
+        GCS::reset();  // a new start: the menu does not open on the world played last
         engine::Time::reset();
         std::ostringstream summary;
         o.headless = true;
@@ -39,12 +41,15 @@ protected:
 
 TEST_F(ScriptedRun, ArrowsAndReturnInTheLevelSelectEnterTheChosenLevel) {
     engine::log::setQuiet(true);
+    writeLevel(dir / "levels", "2-1");
+    // The world menu opens on the logo; Return there and on the credits does nothing.
     struct Case {
         const char* keys;
         const char* level;
     } cases[] = {
-        {"200 key Right\n202 key Return\n", "1-2"},
-        {"200 key Right\n201 key Right\n202 key Left\n204 key Left\n206 key Return\n", "1-1"},
+        {"200 key Right\n202 key Return\n", "1-1"},
+        {"200 key Right\n201 key Right\n202 key Left\n204 key Right\n206 key Return\n", "2-1"},
+        {"200 key Return\n202 key Left\n204 key Return\n206 key Right\n207 key Right\n208 key Return\n", "1-1"},
     };
     for (const Case& c : cases) {
         GameOptions o;

@@ -1,9 +1,7 @@
-// The splash and the level select: when the splash goes on, and how the level select
-// is navigated and where entering a level leads.
+// The splash: when it goes on, and where to.
 #include "menus_fixture.h"
 
 #include "fx/FlashLimiter.h"
-#include "menus/scnMobileMenu.h"
 #include "menus/scnSplash.h"
 #include "platform/render/canvas.h"
 #include "platform/render/ui_graphics.h"
@@ -25,6 +23,11 @@ double secondsUntil(MenusTest& t, const std::function<std::string()>& active, co
 
 class SplashTest : public MenusTest {
 protected:
+    void SetUp() override {
+        MenusTest::SetUp();
+        // The level select is a play scene of the game's content; a plain one stands in.
+        registerPlain("scnMobileMenu", Color::hex(0x303060));
+    }
     double secondsToMenu(double limit = 6) {
         return secondsUntil(*this, [this] { return activeName(); }, [this] { frames(1); }, "scnMobileMenu", limit);
     }
@@ -106,156 +109,13 @@ TEST_F(SplashTest, TheFirstStartAsksOnceAboutFlashingAndTheKeyThatAnswersGoesOn)
     EXPECT_FALSE(FlashLimiter::Enabled());
 }
 
-class LevelSelectTest : public MenusTest {
-protected:
-    void SetUp() override {
-        MenusTest::SetUp();
-        registerPlain("1-1", Color::hex(0x303060));
-        registerPlain("1-2", Color::hex(0x306030));
-        registerPlain("1-X", Color::hex(0x603030));
-    }
-    scnMobileMenu& open() {
-        engine->loadSceneNow("scnMobileMenu");
-        frames(2);
-        return *scnMobileMenu::instance();
-    }
-    static std::string name(int index) { return std::string(GCNS::levelScenes[size_t(index)]); }
-    /// The pointer reported at window point (x, y) in the next frame.
-    void pointerTo(int x, int y) {
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.x = x;
-        move.motion.y = y;
-        host->pushScriptedEvent(move, host->now());
-        frames(1);
-    }
-    /// The level of the cell at window point (x, y), or "".
-    static std::string cellAt(const scnMobileMenu& menu, int x, int y) {
-        for (const auto& row : menu.rows())
-            for (const scnMobileMenu::Cell& cell : row)
-                if (cell.box->gameObject().getComponent<engine::RectTransform>()->containsWindowPoint(
-                        {float(x), float(y)}))
-                    return name(cell.levelIndex);
-        return {};
-    }
-};
-
-TEST_F(LevelSelectTest, SelectionStartsAtTheSavedLevelAndSkipsLevelsNotBuilt) {
-    struct Case {
-        int saved;  // index in the level list; -1: nothing saved
-        const char* selected;
-    };
-    const Case cases[] = {{-1, "1-1"}, {1, "1-2"}, {3, "1-1"}};  // 1-4 is not built
-    for (const Case& c : cases) {
-        prefs->deleteAll();
-        if (c.saved >= 0) Persistence::SetSavedCurrentLevel(c.saved);
-        EXPECT_EQ(name(open().selectedLevel()), c.selected) << c.saved;
-    }
-}
-
-TEST_F(LevelSelectTest, ArrowsMoveAndOnlyBuiltLevelsCanBeEntered) {
-    scnMobileMenu& menu = open();
-    pressKey(SDLK_RIGHT);
-    EXPECT_EQ(name(menu.selectedLevel()), "1-2");
-    pressKey(SDLK_RIGHT);
-    pressKey(SDLK_RETURN);
-    EXPECT_EQ(name(menu.selectedLevel()), "1-3");
-    EXPECT_FALSE(engine->findScene("scnLoading")) << "1-3 is not built: nothing happens";
-    pressKey(SDLK_DOWN);
-    EXPECT_EQ(name(menu.selectedLevel()), "2-3") << "the column is kept where the next row has it";
-    pressKey(SDLK_UP);
-    pressKey(SDLK_UP);
-    EXPECT_EQ(name(menu.selectedLevel()), "B-X") << "up from the first row wraps to the bonus world";
-    EXPECT_TRUE(menu.Select(6));
-    pressKey(SDLK_SPACE);
-    EXPECT_TRUE(runUntilActive("1-X", 120));
-    EXPECT_EQ(GCS::sceneToLoad, "1-X");
-}
-
-TEST_F(LevelSelectTest, TheModeDecidesHowTheLevelIsEntered) {
-    struct Case {
-        int tabs;
-        bool speedTrial, practice;
-        float nextSpeedRun;
-    };
-    const Case cases[] = {{0, false, false, 1.0f}, {1, true, false, 1.1f}, {2, false, true, 1.0f}, {3, false, false, 1.0f}};
-    for (const Case& c : cases) {
-        GCS::reset();
-        GCS::speedTrialMode = true;  // left over from an earlier trial: the menu's mode decides
-        GCS::nextSpeedRun = 1.7f;
-        scnMobileMenu& menu = open();
-        menu.SetMode(scnMobileMenu::Mode::Normal);
-        for (int i = 0; i < c.tabs; ++i) pressKey(SDLK_TAB);
-        pressKey(SDLK_RETURN);
-        EXPECT_EQ(GCS::speedTrialMode, c.speedTrial) << c.tabs;
-        EXPECT_EQ(GCS::practiceMode, c.practice) << c.tabs;
-        EXPECT_FLOAT_EQ(GCS::nextSpeedRun, c.nextSpeedRun) << c.tabs;
-        EXPECT_TRUE(runUntilActive("1-1", 120)) << c.tabs;
-    }
-}
-
-TEST_F(LevelSelectTest, AClickOnALevelEntersIt) {
-    scnMobileMenu& menu = open();
-    const scnMobileMenu::Cell& cell = menu.rows()[0][1];  // 1-2
-    engine::Rect r = cell.box->gameObject().getComponent<engine::RectTransform>()->screenRect();
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.x = int(r.x + r.w / 2);
-    move.motion.y = int(r.y + r.h / 2);
-    SDL_Event click{};
-    click.type = SDL_MOUSEBUTTONDOWN;
-    click.button.button = SDL_BUTTON_LEFT;
-    click.button.state = SDL_PRESSED;
-    click.button.x = move.motion.x;
-    click.button.y = move.motion.y;
-    host->pushScriptedEvent(move, host->now());
-    host->pushScriptedEvent(click, host->now() + 1.0 / 60);
-    frames(3);
-    EXPECT_EQ(name(menu.selectedLevel()), "1-2");
-    EXPECT_TRUE(runUntilActive("1-2", 120));
-}
-
-TEST_F(LevelSelectTest, APointerRestingOverACellSelectsItOnlyOnceItMoves) {
-    struct Case {
-        int saved;                // index in the level list; -1: nothing saved
-        bool positionKnownBefore;  // the window learnt the pointer's place before the menu opened
-        const char* selected;
-    };
-    const Case cases[] = {{-1, false, "1-1"}, {-1, true, "1-1"}, {1, false, "1-2"}, {1, true, "1-2"}};
-    for (const Case& c : cases) {
-        prefs->deleteAll();
-        if (c.saved >= 0) Persistence::SetSavedCurrentLevel(c.saved);
-        input.reset();  // a fresh window: the pointer's place is not known yet
-        input = std::make_unique<engine::Input>();
-        const int midX = kWidth / 2, midY = kHeight / 2;
-        if (c.positionKnownBefore) pointerTo(midX, midY);
-        scnMobileMenu& menu = open();
-        if (!c.positionKnownBefore) pointerTo(midX, midY);
-        frames(2);
-        const std::string underPointer = cellAt(menu, midX, midY);
-        ASSERT_FALSE(underPointer.empty()) << "the middle of the window lies on a cell";
-        ASSERT_NE(underPointer, c.selected);
-        EXPECT_EQ(name(menu.selectedLevel()), c.selected) << "saved " << c.saved;
-
-        pointerTo(midX + 2, midY + 1);
-        frames(1);
-        EXPECT_EQ(name(menu.selectedLevel()), underPointer) << "a moved pointer selects the cell under it";
-    }
-}
-
-TEST_F(LevelSelectTest, AnAutoplayedRunEntersTheSelectedLevelByItself) {
-    scrController::autoplayFromCommandLine = true;
-    Persistence::SetSavedCurrentLevel(1);
-    open();
-    EXPECT_TRUE(runUntilActive("1-2", 150));
-}
-
 }  // namespace
 
 namespace {
 
 TEST_F(MenusTest, InDebugModeF5ReadsTheStringTableAgain) {
-    engine->loadSceneNow("scnMobileMenu");
+    registerPlain("plain", engine::Color::hex(0x303060));
+    engine->loadSceneNow("plain");
     frames(2);
     engine::log::Capture log;
     pressKey(SDLK_F5);

@@ -141,6 +141,7 @@ TEST_F(MenusTest, ALoadWithoutAKnownTargetGoesToTheLevelSelect) {
         {"9-9", LogLevel::Error, "There is no scene \"9-9\" to load"},
         {"", LogLevel::Warning, "has no scene to load"},
     };
+    registerPlain("scnMobileMenu", engine::Color::hex(0x303060));  // the level select
     for (const Case& c : cases) {
         GCS::sceneToLoad = c.target;
         engine::log::Capture log;

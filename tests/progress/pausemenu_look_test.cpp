@@ -144,14 +144,15 @@ TEST_F(PauseMenuPicture, PicturesOfTheSettingsListInEnglishAndKorean) {
     save("settings_en");
     EXPECT_TRUE(menu().entry(PauseMenu::Setting::InputOffset)->info->activeSelf()) << "the focused entry's info shows beside it";
 
-    // Korean, confirmed: the level reloads and its menu speaks Korean.
+    // Korean, confirmed: the game goes back to the level select (a stand-in here); the
+    // level played again has a menu that speaks Korean.
     focusEntry("language");
     key(SDLK_RIGHT);
     key(SDLK_RIGHT);
     key(SDLK_RETURN, 3);
     ASSERT_EQ(KrString::language(), SystemLanguage::Korean);
-    ASSERT_TRUE(harness->runUntil([] { return !PlayEffects::TransitionShowing(); }, 600));
-    harness->frames(120);
+    ASSERT_TRUE(harness->runUntil([this] { return harness->engine().activeScene()->name() == GCNS::sceneLevelSelect; }, 600));
+    playFirstLevel();
     harness->keyAt(harness->host().now() + 1e-6, SDLK_ESCAPE);
     harness->frames(2);
     openSettings();

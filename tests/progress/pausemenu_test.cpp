@@ -103,8 +103,8 @@ TEST_F(PauseMenuTest, SettingsColumnShowsOnlyTheDesktopEntriesInOrder) {
     pause();
     openSettings();
     EXPECT_EQ(buttonNames(), (Names{"volume", "fullscreen", "resolution", "vsync", "visualQuality", "reducedFlashing",
-                                    "language", "inputOffset", "visualOffset", "perfectsOnlyMode", "chatPresence",
-                                    "pressKeys", "pressKey1", "pressKey2", "pauseKey", "clearData"}));
+                                    "language", "inputOffset", "visualOffset", "perfectsOnlyMode", "worldMenu",
+                                    "chatPresence", "pressKeys", "pressKey1", "pressKey2", "pauseKey", "clearData"}));
     // On screen: one column, top to bottom, evenly spaced, no entry over another,
     // every entry in view inside the settings panel (a longer list scrolls). The first
     // entry is focused and grows, so the others give the sizes.
