@@ -5,7 +5,6 @@
 #include "input/KrInput.h"
 #include "menus/MenuArt.h"
 #include "menus/ReplayList.h"
-#include "menus/scnMobileMenu.h"
 #include "platform/input.h"
 #include "platform/render/ui_graphics.h"
 #include "platform/scene.h"
@@ -145,12 +144,4 @@ void BuildInstalledLevels(engine::Scene& scene, InstalledLevelsServices services
     engine::UIText& hint =
         MenuArt::text(canvas, KrString::Get("installed.hint"), Anchor::Bottom, {0, 40}, {kPanelWidth + 100, 30}, 18);
     hint.color = MenuArt::kDim;
-}
-
-void InstalledLevelsKey::update() {
-    const engine::Input* in = engine::Input::current();
-    if (!in || !in->getKeyDown(SDLK_l)) return;
-    for (scnMobileMenu* menu : scene().findComponents<scnMobileMenu>())
-        if (menu->replays() && menu->replays()->open()) return;
-    LevelFlow::Go(Travel{TravelHow::Wipe, scnInstalledLevels::kSceneName});
 }

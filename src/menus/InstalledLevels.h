@@ -77,10 +77,3 @@ private:
 
 /// Builds the scene: camera, heading, rows, message and key hint.
 void BuildInstalledLevels(engine::Scene& scene, InstalledLevelsServices services);
-
-/// The level select's key to the list (L; not while its replay list is open).
-class InstalledLevelsKey : public engine::Component {
-public:
-    std::unique_ptr<engine::Component> clone() const override { return nullptr; }
-    void update() override;
-};

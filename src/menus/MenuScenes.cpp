@@ -149,7 +149,7 @@ void Register(engine::Engine& engine, MenuServices given) {
     services() = std::move(given);
     engine.registerScene(std::string(SceneNames::splash), BuildSplash);
     engine.registerScene(std::string(GCNS::sceneLoading), BuildLoading);
-    engine.registerScene(scnInstalledLevels::kSceneName, [installed = services.installedLevels](engine::Scene& scene) {
+    engine.registerScene(scnInstalledLevels::kSceneName, [installed = services().installedLevels](engine::Scene& scene) {
         BuildInstalledLevels(scene, installed);
     });
 }
