@@ -1,9 +1,10 @@
-// The installed-levels list as the player drives it: L from the level select opens
+// The installed-levels list as the player drives it: L in the map's level list opens
 // it, Up and Down choose, Enter plays, P practises, E edits, Delete asks first and a
 // second Delete removes the level, any other key keeps it, Escape goes back.
 #include "menus_fixture.h"
 
 #include "menus/InstalledLevels.h"
+#include "menus/LevelListPanel.h"
 #include "platform/render/ui_graphics.h"
 
 #include <utility>
@@ -12,6 +13,13 @@
 namespace {
 
 using Open = InstalledLevelsServices::Open;
+
+// The map's level list, open on world 1, read every frame as the map reads it.
+struct LevelListOnTheMap : engine::Component {
+    std::unique_ptr<LevelListPanel> panel;
+    std::unique_ptr<engine::Component> clone() const override { return nullptr; }
+    void update() override { panel->Update(); }
+};
 
 class InstalledLevelsTest : public MenusTest {
 protected:
@@ -35,6 +43,12 @@ protected:
             };
             BuildInstalledLevels(scene, s);
         });
+        engine->registerScene(std::string(GCNS::sceneLevelSelect), [](engine::Scene& scene) {
+            engine::GameObject& map = scene.createObject("Map");
+            auto& list = map.addComponent<LevelListOnTheMap>();
+            list.panel = std::make_unique<LevelListPanel>(map, LevelListPanel::Watch{});
+            list.panel->Open(0, false);
+        });
     }
     scnInstalledLevels& list() { return *engine->activeScene()->findComponent<scnInstalledLevels>(); }
     std::string rowText(size_t i) { return list().rowTexts[i]->text; }
@@ -44,8 +58,8 @@ protected:
     std::vector<std::string> removed;
 };
 
-TEST_F(InstalledLevelsTest, TheLevelSelectsLOpensTheListWithEachLevelsDetails) {
-    engine->loadSceneNow("scnMobileMenu");
+TEST_F(InstalledLevelsTest, TheMapsLevelListOpensItWithLAndShowsEachLevelsDetails) {
+    engine->loadSceneNow(std::string(GCNS::sceneLevelSelect));
     frames(2);
     pressKey(SDLK_l);
     ASSERT_TRUE(runUntilActive(scnInstalledLevels::kSceneName));
@@ -56,7 +70,7 @@ TEST_F(InstalledLevelsTest, TheLevelSelectsLOpensTheListWithEachLevelsDetails) {
     EXPECT_TRUE(list().rowBoxes[2]->gameObject().activeSelf());
     EXPECT_FALSE(list().rowBoxes[3]->gameObject().activeSelf());
     pressKey(SDLK_ESCAPE);
-    EXPECT_TRUE(runUntilActive("scnMobileMenu")) << "Escape goes back";
+    EXPECT_TRUE(runUntilActive(std::string(GCNS::sceneLevelSelect))) << "Escape goes back";
 }
 
 TEST_F(InstalledLevelsTest, KeysPlayPractiseEditAndDeleteOnlyAfterASecondPress) {
