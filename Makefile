@@ -21,15 +21,18 @@ CTEST = env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=
 
 # The suite twice: sanitized (Debug, ASan and UBSan), then optimized without sanitizers,
 # where freed memory is reused at once and timing-sensitive code runs at full speed.
+# The shipped levels' checks (each level played, its song measured) are content, not
+# memory safety: at speed 1 they run in the optimized build, where they cost a quarter.
 test: debug
-	cd $(DEBUG) && $(CTEST) -E '$(CONTENT_FULL)'
+	cd $(DEBUG) && $(CTEST) -E '$(CONTENT_FULL)|$(CONTENT_LEVELS)'
 	$(MAKE) --no-print-directory check
 	cd $(CHECK) && $(CTEST) -E '$(CONTENT_FULL)'
 
-# Every level scene played at the speeds 0.5 and 1.5 too, in the sanitized build (long).
+# Every level scene in the sanitized build, at speed 1 and at 0.5 and 1.5 (long).
 CONTENT_FULL := ^Speeds/
+CONTENT_LEVELS := ^Scenes/
 test-content-full: debug
-	cd $(DEBUG) && $(CTEST) -R '$(CONTENT_FULL)'
+	cd $(DEBUG) && $(CTEST) -R '$(CONTENT_FULL)|$(CONTENT_LEVELS)'
 
 bench: deps
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVORLO_BENCH=ON -DVORLO_TESTS=OFF >/dev/null
