@@ -25,17 +25,7 @@ protected:
         KrC::reset();
         Persistence::ResetProgressLock();
         scrController::previousRunAutoplayed = false;
-        std::ostringstream summary;
-        o.headless = true;
-        o.levelsFolder = (dir / "levels").string();
-        o.songsFolder = (dir / "songs").string();
-        o.summaryOut = &summary;
-        o.inputScript = s.events;
-        EXPECT_EQ(runGame(o), 0);
-        std::vector<nlohmann::json> lines;
-        std::istringstream in(summary.str());
-        for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-        return lines;
+        return runHeadless(o, s);
     }
 };
 

@@ -6,6 +6,8 @@
 #include "base/GameConstants.h"
 #include "base/KrConstants.h"
 #include "core/scrController.h"
+#include "game/GameMain.h"
+#include "platform/input_script.h"
 #include "progress/Persistence.h"
 #include "text/KrString.h"
 #include "text/StringTable.h"
@@ -18,7 +20,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -53,6 +57,21 @@ inline void passTutorial() {
 
 class GameRunTest : public ::testing::Test {
 protected:
+    /// Runs the game headless with `o`, this test's levels and songs and the events of
+    /// `s`; returns the summary lines it printed.
+    std::vector<nlohmann::json> runHeadless(GameOptions o, const engine::InputScript& s) {
+        std::ostringstream summary;
+        o.headless = true;
+        o.levelsFolder = (dir / "levels").string();
+        o.songsFolder = (dir / "songs").string();
+        o.summaryOut = &summary;
+        o.inputScript = s.events;
+        EXPECT_EQ(runGame(o), 0);
+        std::vector<nlohmann::json> lines;
+        std::istringstream in(summary.str());
+        for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+        return lines;
+    }
     void SetUp() override {
         dir = fs::temp_directory_path() / ("vorlo_run_" + std::to_string(::getpid()) + "_" +
                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -24,21 +24,11 @@ protected:
         engine::InputScript s = engine::parseInputScript(script, "script.txt");
         EXPECT_TRUE(s.ok) << s.error;
         engine::Time::reset();
-        std::ostringstream summary;
         GameOptions o;
-        o.headless = true;
         o.frames = frames;
         o.offsetMs = 0;
         o.worldMenu = !bySetting;
-        o.levelsFolder = (dir / "levels").string();
-        o.songsFolder = (dir / "songs").string();
-        o.summaryOut = &summary;
-        o.inputScript = s.events;
-        EXPECT_EQ(runGame(o), 0);
-        std::vector<nlohmann::json> lines;
-        std::istringstream in(summary.str());
-        for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-        return lines;
+        return runHeadless(o, s);
     }
     static std::string pressesEvery(int from, int to, int step) {
         std::string s;
