@@ -46,8 +46,12 @@ release: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DVORLO_TESTS=OFF >/dev/null
 	cmake --build $(RELEASE) -j $(JOBS)
 
+# Line tables only (-g1): the sanitizers' reports keep their file:line frames, and the
+# build skips the full debug information, a sixth of its compile time. A developer who
+# wants variables in gdb configures a tree of their own.
 debug: deps
-	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_WERROR=ON $(LAUNCHER) >/dev/null
+	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1" "-DCMAKE_C_FLAGS_DEBUG=-g1" \
+		-DVORLO_SANITIZE=ON -DVORLO_WERROR=ON $(LAUNCHER) >/dev/null
 	cmake --build $(DEBUG) -j $(JOBS)
 
 # The optimized test build (-O2, no sanitizers, the tests' runtime checks on). Without
