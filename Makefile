@@ -23,16 +23,21 @@ CTEST = env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=
 # where freed memory is reused at once and timing-sensitive code runs at full speed.
 # The shipped levels' checks (each level played, its song measured) are content, not
 # memory safety: at speed 1 they run in the optimized build, where they cost a quarter.
+# So do the picture tests (names with "Picture": they draw hundreds of full frames to
+# write the PNGs people look at); the drawing code they use is also run sanitized by
+# the renderer's own tests.
 test: debug
-	cd $(DEBUG) && $(CTEST) -E '$(CONTENT_FULL)|$(CONTENT_LEVELS)'
+	cd $(DEBUG) && $(CTEST) -E '$(CONTENT_FULL)|$(CONTENT_LEVELS)|$(PICTURES)'
 	$(MAKE) --no-print-directory check
 	cd $(CHECK) && $(CTEST) -E '$(CONTENT_FULL)'
 
-# Every level scene in the sanitized build, at speed 1 and at 0.5 and 1.5 (long).
+# What the sanitized run above leaves out: every level scene at speed 1 and at 0.5 and
+# 1.5, and the picture tests (long).
 CONTENT_FULL := ^Speeds/
 CONTENT_LEVELS := ^Scenes/
+PICTURES := Picture
 test-content-full: debug
-	cd $(DEBUG) && $(CTEST) -R '$(CONTENT_FULL)|$(CONTENT_LEVELS)'
+	cd $(DEBUG) && $(CTEST) -R '$(CONTENT_FULL)|$(CONTENT_LEVELS)|$(PICTURES)'
 
 bench: deps
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DVORLO_BENCH=ON -DVORLO_TESTS=OFF >/dev/null

@@ -343,7 +343,7 @@ TEST_F(HeadlessRun, AScreenshotAskedForAfterTheRunsEndShowsTheScreenAfterIt) {
     o.level = level.string();
     o.autoplay = true;
     const fs::path shot = dir_ / "after.png";
-    o.screenshots = {{600, shot.string()}};  // ten seconds in; the run is over in about three
+    o.screenshots = {{300, shot.string()}};  // five seconds in; the run is over in about three
     nlohmann::ordered_json s = run(o);
     EXPECT_EQ(s["result"], "won");
     EXPECT_GT(s["songSeconds"].get<double>(), 0);
