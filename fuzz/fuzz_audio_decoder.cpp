@@ -1,16 +1,12 @@
-// Feeds arbitrary bytes to the sound decoders (libsndfile's formats and MPEG audio).
+// Feeds arbitrary bytes to the sound decoders (libsndfile's formats, Ogg Vorbis and MPEG audio).
 #include "platform/audio/audio_decoder.h"
 #include "platform/log.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// libsndfile 1.2.0 leaks the Vorbis set-up (about 6 KB, from vorbis_info_init) when
-// an Ogg file's headers are damaged and sf_open_virtual fails: the handle is never
-// returned, so the caller cannot free it. Leaks of our own code are still reported.
-// Seed corpus: tests/data/audio/fuzz_corpus_decoder (damaged_vorbis_headers.ogg is
-// such a file).
-extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
+// Leak detection is on for every format. Seed corpus: tests/data/audio/fuzz_corpus_decoder
+// (damaged_vorbis_headers.ogg has Vorbis headers that fail to open).
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {

@@ -249,8 +249,17 @@ void AudioManager::destroySource(KrAudioSource& source) {
 }
 
 void AudioManager::StopAllSounds() {
-    for (auto& r : liveSources)
-        if (r.exists()) destroySource(*r.source);
+    // A sound cut mid-wave clicks: what is sounding ramps to silence over one mixing
+    // block (the voice's volume ramp) and stops a little later; what is still to come
+    // never starts.
+    for (auto& r : liveSources) {
+        if (!r.exists()) continue;
+        for (engine::SourcePtr& v : r.source->TakeSoundingVoices()) {
+            v->setVolume(0);
+            leaving_.push_back({v, 0, engine::Time::unscaledTime, kStopFade});
+        }
+        destroySource(*r.source);
+    }
     liveSources.clear();
 }
 
@@ -283,7 +292,9 @@ void AudioManager::SetTrackActivity(int trackNum, bool newState) {
 void AudioManager::CrossFadeAudioSource(KrAudioSource* audioSource, bool fadingIn) {
     if (!audioSource) return;
     const float v = audioSource->volume();
-    const float dt = float(engine::Time::deltaTime);
+    // Real time: a fade keeps its length whatever the game's speed, and goes on while
+    // the game is paused.
+    const float dt = float(engine::Time::unscaledDeltaTime);
     if (fadingIn)
         audioSource->setVolume(v < maxMusicVol - 0.1f ? lerp01(v, maxMusicVol, dt * 0.75f) : maxMusicVol);
     else
@@ -297,7 +308,7 @@ void AudioManager::leaveScene() {
     for (auto& r : liveSources) {
         if (!r.exists()) continue;
         for (engine::SourcePtr& v : r.source->TakeSoundingVoices())
-            leaving_.push_back({v, v->volume(), engine::Time::unscaledTime});
+            leaving_.push_back({v, v->volume(), engine::Time::unscaledTime, kLeavingSceneFade});
     }
     liveSources.clear();
 }
@@ -305,7 +316,7 @@ void AudioManager::leaveScene() {
 void AudioManager::fadeLeavingVoices() {
     // Real time: a scene left from the pause menu fades as fast as any other.
     std::erase_if(leaving_, [](LeavingVoice& l) {
-        const double t = (engine::Time::unscaledTime - l.from) / kLeavingSceneFade;
+        const double t = (engine::Time::unscaledTime - l.from) / l.fade;
         if (l.silent || !l.voice->isPlaying()) {
             l.voice->stop();
             return true;

@@ -38,6 +38,9 @@ public:
     static inline std::string resourceFolder = (DataFolders::content() / "sounds").string();
     /// Seconds over which the sounds of a scene being left fade out.
     static constexpr double kLeavingSceneFade = 0.08;
+    /// Seconds after StopAllSounds before a sounding voice, already ramped to silence
+    /// over one mixing block, is stopped.
+    static constexpr double kStopFade = 0.012;
     /// The name of the object that holds the sources.
     static constexpr const char* kContainerName = "AudioSource Container";
 
@@ -103,7 +106,8 @@ public:
     KrAudioSource* _PlayFromExternalClip(engine::ClipPtr customClip, double time, float volume);
     /// Plays the internal clip now.
     KrAudioSource* _PlayImmediately(const std::string& snd, float volume, bool ignoreListenerPause);
-    /// Silences and removes every live source, scheduled ones included.
+    /// Silences and removes every live source, scheduled ones included (what is
+    /// sounding ramps down over one mixing block rather than being cut).
     void StopAllSounds();
     void MuteAllSounds();
     void UnmuteAllSounds();
@@ -134,6 +138,7 @@ private:
         engine::SourcePtr voice;
         float volume = 1;  ///< when the fade began
         double from = 0;   ///< unscaled time the fade began
+        double fade = kLeavingSceneFade;  ///< seconds
         bool silent = false;  ///< faded out; stops on the next update
     };
     std::vector<LeavingVoice> leaving_;

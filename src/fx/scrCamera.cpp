@@ -88,8 +88,25 @@ void scrCamera::Refocus(engine::Vec2 target) {
     timer = 0;
 }
 
+float scrCamera::visualDelay() const {
+    const scrConductor* cond = scrConductor::instance();
+    return cond ? cond->calibration_v : 0.f;
+}
+
 void scrCamera::Pulse() {
     if (!isPulsing) return;
+    const float delay = visualDelay();
+    if (delay > 0) {
+        // The size in the meantime goes on with what it was doing (the last pulse's return).
+        pulseWait_ = delay;
+        return;
+    }
+    startPulse();
+    pulsetimer = -delay;  // an earlier picture: already that far into the pulse
+}
+
+void scrCamera::startPulse() {
+    pulseWait_ = 0;
     pulsetimer = 0;
     sizeTweenTime = pulsedur;
     tosize = camsizenormal;
@@ -100,13 +117,13 @@ void scrCamera::FollowAfterHit(engine::Vec2 planet) {
     frompos = currentPosition();
     topos = fx::Vec3{planet, z_};
     // The press is seen by the song position; the picture follows the visual offset.
-    const scrConductor* cond = scrConductor::instance();
-    timer = cond ? -cond->calibration_v : 0.f;
+    timer = -visualDelay();
     Pulse();
 }
 
 void scrCamera::ZoomOut() {
     if (GCS::DisableAllZooming) return;
+    dropPendingPulse();
     pulsetimer = 0;
     isZoomingOut = true;
     tosize = 100;
@@ -146,9 +163,13 @@ void scrCamera::SetBgColour() {
     coltimer = coldur;
 }
 
-void scrCamera::setCamSizeInstant(float size) { tosize = fromsize = size; }
+void scrCamera::setCamSizeInstant(float size) {
+    dropPendingPulse();
+    tosize = fromsize = size;
+}
 
 void scrCamera::setCamSizeSmooth(float size, float duration) {
+    dropPendingPulse();
     fromsize = camobj->orthographicSize;
     tosize = size;
     camsizenormal = size;
@@ -157,6 +178,7 @@ void scrCamera::setCamSizeSmooth(float size, float duration) {
 }
 
 void scrCamera::setCamSizeLerp(float from, float to, float dur) {
+    dropPendingPulse();
     fromsize = from;
     tosize = to;
     sizeTweenTime = dur;
@@ -164,6 +186,7 @@ void scrCamera::setCamSizeLerp(float from, float to, float dur) {
 }
 
 void scrCamera::setNewCamSizeNormal(float size, bool smooth) {
+    dropPendingPulse();
     if (smooth) setCamSizeSmooth(size, KeepDuration);
     else tosize = fromsize = size;
     camsizenormal = size;
@@ -186,6 +209,7 @@ void scrCamera::Rewind() {
     fromsize = 5;
     tosize = 0;
     calibrationScreen = false;
+    dropPendingPulse();
     placeAt({0, 0, CameraZ});
     beforeFirstFrame();
 }
@@ -245,6 +269,14 @@ void scrCamera::update() {
         if (Bgcamstatic && !staticColourHeld) Bgcamstatic->backgroundColor = col;
     }
     if (isSizeTweening) {
+        if (pulseWait_ > 0) {
+            pulseWait_ -= dt;
+            if (pulseWait_ <= 0) {
+                const float late = -pulseWait_;  // the part of this frame after the pulse began
+                startPulse();
+                pulsetimer = late - dt;
+            }
+        }
         pulsetimer += dt;
         float t = clamp01(sizeTweenTime > 0 ? pulsetimer / sizeTweenTime : 1.f);
         camobj->orthographicSize = mix(fromsize, tosize, t) * userSizeMultiplier;

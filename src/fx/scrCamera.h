@@ -85,8 +85,12 @@ public:
     void ViewObjectInstant(engine::Vec2 target, bool includeOffset);
     /// Starts a glide from the last interpolated position to `target`.
     void Refocus(engine::Vec2 target);
-    /// Snaps the size in by pulsemagnitude and lets it return over pulsedur.
+    /// Snaps the size in by pulsemagnitude and lets it return over pulsedur. Like the
+    /// rest of the picture it follows the visual offset: a later picture starts the
+    /// pulse that much later, an earlier one starts it part way through.
     void Pulse();
+    /// A pulse waits for the visual offset to pass; any other size change drops it.
+    bool pulsePending() const { return pulseWait_ > 0; }
     /// The failure zoom-out: towards size 100 over 10 s (nothing when zooming is off).
     void ZoomOut();
     /// Turns by `angle` degrees more than the present target.
@@ -129,7 +133,12 @@ private:
     void useWorldColours();
     void placeAt(fx::Vec3 p);
     void debugControls();
+    /// The visual offset in seconds (0 without a song clock).
+    float visualDelay() const;
+    void startPulse();
+    void dropPendingPulse() { pulseWait_ = 0; }
 
     float z_ = CameraZ;  // depth of the camera plane (the engine draws in 2D)
     bool setUp_ = false;
+    float pulseWait_ = 0;  // seconds until a pending pulse starts
 };

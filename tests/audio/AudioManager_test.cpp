@@ -159,6 +159,28 @@ TEST_F(AudioManagerTest, StopAllSoundsSilencesEverythingAlreadyScheduled) {
     EXPECT_EQ(scene->find(AudioManager::kContainerName)->children().size(), 0u);
 }
 
+TEST_F(AudioManagerTest, StopAllSoundsRampsASoundingToneDownInsteadOfCuttingIt) {
+    capturing = true;
+    runFrames(1);
+    const float level = std::pow(10.f, -27.f / 20);
+    cacheLoudClip("steady", kRate * 2);
+    KrAudioSource* src = AudioManager::Play("steady", now() + 0.02);
+    src->setVolume(level / 0.8f);
+    runUntil(now() + 0.2);
+    const int64_t cut = int64_t(capture.size() / 2);
+    manager().StopAllSounds();
+    EXPECT_TRUE(manager().liveSources.empty());
+    runUntil(now() + 0.1);
+    const int64_t ms = kRate / 1000;
+    float step = 0;
+    for (int64_t f = cut - 10 * ms; f < int64_t(capture.size() / 2); ++f)
+        step = std::max(step, std::fabs(capture[size_t(f * 2)] - capture[size_t((f - 1) * 2)]));
+    EXPECT_LT(step, 1e-3f) << "no click: no sample jumps by more than -60 dBFS";
+    EXPECT_GT(std::fabs(capture[size_t((cut - 1) * 2)]), 0.5f * level) << "it was sounding";
+    // One mixing block of ramp: here the block of one frame (1/60 s).
+    EXPECT_EQ(audiotest::onsetAfter(capture, 2, 0, cut + 17 * ms, 1e-6f), -1) << "silent within a block";
+}
+
 namespace {
 // Root mean square of channel 0 over frames [from, to).
 float rms(const std::vector<float>& interleaved, int64_t from, int64_t to) {
@@ -281,11 +303,38 @@ TEST_F(AudioManagerTest, FadeStepsEaseTowardsTheirTargetAndSnapWhenClose) {
     KrAudioSource& track = scene->createObject("track").addComponent<KrAudioSource>();
     for (const Case& c : cases) {
         track.setVolume(c.from);
-        engine::Time::deltaTime = c.dt;
+        engine::Time::unscaledDeltaTime = c.dt;
+        engine::Time::deltaTime = 0;  // the game paused: the fade goes on in real time
         m.CrossFadeAudioSource(&track, c.fadingIn);
         EXPECT_NEAR(track.volume(), c.expected, 1e-6) << c.from << (c.fadingIn ? " in" : " out");
     }
     m.CrossFadeAudioSource(nullptr, true);  // a missing source is left alone
+}
+
+TEST_F(AudioManagerTest, ATrackFadesAlikeAtAnyGameSpeedAndWhilePaused) {
+    std::vector<float> heard;  // the track's volume after the same frames, per time scale
+    runFrames(1);
+    for (double timeScale : {1.0, 0.0, 2.0, 0.5}) {
+        AudioManager& m = manager();
+        engine::Time::timeScale = 1;
+        KrAudioSource& track = scene->createObject("track").addComponent<KrAudioSource>();
+        track.setClip(engine::AudioEngine::clipFromSamples(std::vector<float>(size_t(kRate) * 5, 0.1f), 1, kRate));
+        track.setVolume(0);
+        track.play();
+        m.AddMusicTrack(&track, true);
+        engine::Time::timeScale = timeScale;
+        runFrames(30);
+        heard.push_back(track.volume());
+        m.SetTrackActivity(int(m.musicTracks.size()) - 1, false);
+        runFrames(20);
+        heard.push_back(track.volume());
+        track.stop();
+        engine::Time::timeScale = 1;
+        runUntil(now() + 3.6);
+    }
+    EXPECT_GT(heard[0], 0.1f) << "faded in part way";
+    EXPECT_LT(heard[1], heard[0]) << "then out";
+    for (size_t i = 2; i < heard.size(); ++i) EXPECT_FLOAT_EQ(heard[i], heard[i % 2]) << "time scale case " << i / 2;
 }
 
 TEST_F(AudioManagerTest, AStoppedTrackLeavesTheListAtOnceAndGoesThreeAndAHalfSecondsLater) {

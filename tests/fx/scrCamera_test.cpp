@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,11 @@ protected:
         frame();  // before-first-frame set-up
     }
     float size() const { return cam->camobj->orthographicSize; }
+
+public:
+    void step(double dt) { frame(dt); }
+
+protected:
 
     engine::GameObject* camObj = nullptr;
     scrCamera* cam = nullptr;
@@ -120,6 +126,68 @@ TEST_F(CameraTest, APulseSnapsInAndReturnsLinearlyToTheRestingSize) {
     EXPECT_NEAR(size(), 5 - 0.1f, 1e-3f) << "half way back after half the pulse";
     run(0.6);
     EXPECT_FLOAT_EQ(size(), 5);
+}
+
+namespace {
+
+// The size and the position, frame by frame, after a hit at a visual offset. Frames of
+// 1/64 s and offsets of whole frames keep the arithmetic exact.
+struct Picture {
+    std::vector<float> size;
+    std::vector<float> x;
+};
+
+// Each run has a camera of its own, set up by one frame.
+Picture hitAtVisualOffset(CameraTest& t, engine::Scene& scene, float visualOffset) {
+    scrConductor::instance()->calibration_v = visualOffset;
+    auto& cam = scene.createObject("Camera").addComponent<scrCamera>();
+    t.step(1.0 / 64);
+    cam.Pulse();  // an earlier hit, half returned, so a late pulse shows what it waits on
+    for (int i = 0; i < 32; ++i) t.step(1.0 / 64);
+    cam.FollowAfterHit({2, 0});
+    Picture p;
+    for (int i = 0; i < 80; ++i) {
+        t.step(1.0 / 64);
+        p.size.push_back(cam.camobj->orthographicSize);
+        p.x.push_back(cam.currentPosition().x);
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST_F(CameraTest, TheHitPulseLagsByTheVisualOffsetAsTheGlideDoes) {
+    const Picture now = hitAtVisualOffset(*this, *scene, 0);
+    EXPECT_FLOAT_EQ(now.size[0], 5 - 0.2f + 0.2f / 64) << "without an offset the pulse starts at the hit";
+    struct Case {
+        float offset;
+        int shift;  // frames the picture lags (negative: leads)
+    };
+    for (const Case c : {Case{4 / 64.f, 4}, Case{-3 / 64.f, -3}}) {
+        SCOPED_TRACE(c.offset);
+        const Picture shifted = hitAtVisualOffset(*this, *scene, c.offset);
+        for (int k = std::max(0, c.shift); k < 80 && k - c.shift < 80; ++k) {
+            EXPECT_NEAR(shifted.size[k], now.size[k - c.shift], 1e-5f) << "frame " << k;
+            EXPECT_NEAR(shifted.x[k], now.x[k - c.shift], 1e-4f) << "frame " << k;
+        }
+        // Until the frame that shows the moment of the hit, the last pulse goes on returning.
+        for (int k = 0; k + 1 < c.shift; ++k)
+            EXPECT_GT(shifted.size[k], 5 - 0.15f) << "frame " << k << ": not yet snapped in";
+        if (c.shift > 0) {
+            EXPECT_FLOAT_EQ(shifted.size[c.shift - 1], 5 - 0.2f) << "the moment of the hit";
+        }
+    }
+}
+
+TEST_F(CameraTest, AFailureZoomDropsAPulseStillWaitingOnTheVisualOffset) {
+    GCS::DisableAllZooming = false;
+    scrConductor::instance()->calibration_v = 0.1f;
+    cam->FollowAfterHit({1, 0});
+    EXPECT_TRUE(cam->pulsePending());
+    cam->ZoomOut();
+    EXPECT_FALSE(cam->pulsePending());
+    run(0.5);
+    EXPECT_GT(size(), 5) << "zooming out, not pulsing in";
 }
 
 TEST_F(CameraTest, WithPulsingOffAHitMovesButDoesNotZoom) {

@@ -53,6 +53,8 @@ ClipResult decodeAudioMemory(const void* data, size_t size, const std::string& n
     bool ok = false;
     if (looksLikeMpegAudio(bytes)) {
         ok = decodeMpeg(bytes, options, pcm);
+    } else if (looksLikeOgg(bytes)) {
+        ok = decodeOggVorbis(bytes, options, pcm);
     } else {
         bool unrecognised = false;
         ok = decodeSndfile(bytes, options, pcm, unrecognised);

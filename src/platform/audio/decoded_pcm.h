@@ -31,7 +31,14 @@ bool looksLikeMpegAudio(std::span<const uint8_t> bytes);
 /// Decodes MPEG audio layer I/II/III with libmpg123 (gapless: the encoder delay and
 /// padding that a LAME/Info header names are removed).
 bool decodeMpeg(std::span<const uint8_t> bytes, const DecodeOptions& options, DecodedPcm& out);
-/// Decodes anything libsndfile reads. `unrecognised` is set when libsndfile does not
+/// The length of the ID3v2 tags (there may be several) that start the bytes; 0 when none.
+size_t id3v2TagsLength(std::span<const uint8_t> bytes);
+/// True when the bytes start (after any ID3v2 tags) with an Ogg page.
+bool looksLikeOgg(std::span<const uint8_t> bytes);
+/// Decodes an Ogg Vorbis stream with libvorbisfile. An Ogg file of another codec is
+/// refused as not audio.
+bool decodeOggVorbis(std::span<const uint8_t> bytes, const DecodeOptions& options, DecodedPcm& out);
+/// Decodes anything libsndfile reads (Ogg is read by decodeOggVorbis). `unrecognised` is set when libsndfile does not
 /// know the format at all (the caller may try another decoder).
 bool decodeSndfile(std::span<const uint8_t> bytes, const DecodeOptions& options, DecodedPcm& out,
                    bool& unrecognised);

@@ -70,14 +70,8 @@ off_t streamSeek(void* user, off_t offset, int whence) {
 }  // namespace
 
 bool looksLikeMpegAudio(std::span<const uint8_t> b) {
-    size_t pos = 0;
-    // Skip ID3v2 tags (there may be several).
-    while (pos + 10 <= b.size() && std::memcmp(b.data() + pos, "ID3", 3) == 0) {
-        const uint8_t* s = b.data() + pos + 6;
-        if ((s[0] | s[1] | s[2] | s[3]) & 0x80) return false;
-        const size_t size = size_t(s[0]) << 21 | size_t(s[1]) << 14 | size_t(s[2]) << 7 | s[3];
-        pos += 10 + size + ((b[pos + 5] & 0x10) ? 10 : 0);
-    }
+    size_t pos = id3v2TagsLength(b);
+    if (pos + 3 <= b.size() && std::memcmp(b.data() + pos, "ID3", 3) == 0) return false;  // a tag with a bad size
     // Some taggers pad with zeros after the tag: allow a short run of them.
     const size_t limit = std::min(b.size(), pos + 4096);
     while (pos < limit && b[pos] == 0) ++pos;

@@ -152,6 +152,11 @@ protected:
         for (char& ch : noise) ch = char((x = x * 1103515245u + 12345u) >> 24);
         writeBytes(dir->file("noise.ogg"), noise);
         writeBytes(dir->file("header_only.wav"), readBytes(dir->file("good.wav")).substr(0, 44));
+        // Vorbis headers that fail to open (the sanitized build's leak check watches this one).
+        writeBytes(dir->file("damaged_headers.ogg"),
+                   readBytes(std::string(VORLO_TEST_DATA) + "/audio/fuzz_corpus_decoder/damaged_vorbis_headers.ogg"));
+        // An Ogg page that holds no Vorbis stream.
+        writeBytes(dir->file("other_codec.ogg"), readBytes(dir->file("good.ogg")).replace(29, 6, "opusxx"));
         std::filesystem::create_directory(dir->file("folder.wav"));
         // A sound file whose header gives an absurd rate (it would take minutes to convert).
         writeSoundFile(dir->file("rate_100hz.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, std::vector<float>(400, 0.25f), 2, 100);
@@ -185,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"cut_good.flac", AudioLoadError::Truncated},
                       BadCase{"cut_good.mp3", AudioLoadError::Truncated},
                       BadCase{"header_only.wav", AudioLoadError::Truncated},
+                      BadCase{"damaged_headers.ogg", AudioLoadError::Damaged},
+                      BadCase{"other_codec.ogg", AudioLoadError::NotAudio},
                       BadCase{"rate_100hz.wav", AudioLoadError::Damaged}),
     [](const auto& info) {
         std::string n = info.param.file;
@@ -202,6 +209,16 @@ TEST_F(BadInput, ACutOggFileIsRefusedToo) {
         EXPECT_EQ(r.clip, nullptr);
         EXPECT_NE(r.message.find("cut_good.ogg"), std::string::npos);
     }
+}
+
+TEST_F(BadInput, AnOggVorbisFileBehindAnId3TagIsDecoded) {
+    // A 10-byte ID3v2.4 header announcing 20 bytes of tag, then the tag's padding.
+    const std::string tag = std::string("ID3\x04\x00\x00\x00\x00\x00\x14", 10) + std::string(20, '\0');
+    const std::string tagged = dir->file("tagged.ogg");
+    writeBytes(tagged, tag + readBytes(dir->file("good.ogg")));
+    const ClipResult r = decodeAudioFile(tagged);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_NEAR(double(r.clip->frames()), kRate, 1);
 }
 
 TEST_F(BadInput, AMislabelledButValidFileIsDecodedByItsContent) {
