@@ -43,6 +43,7 @@ const char* usageText() {
            "  --menu                         the world menu instead of the world map\n"
            "  --offset MS                    input offset in milliseconds for this run\n"
            "  --press-times FILE             press at the song times (seconds) listed in FILE\n"
+           "                                 (with --editor: in each playtest from floor 0)\n"
            "  --speed MULT                   play the level as a speed trial at MULT (0.1 to 8)\n"
            "  --save-replay FILE             also write the run's replay to FILE\n"
            "  --replay FILE                  play back the replay in FILE (its level unless --level)\n"

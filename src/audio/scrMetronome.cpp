@@ -65,6 +65,7 @@ void scrMetronome::start() {
         }
     }
     generator_->begin(rate, first, accent);
+    firstAccent_ = accent;
     generatorId_ = audio->addGenerator(generator_);
 }
 
@@ -73,11 +74,12 @@ void scrMetronome::update() {
     generator_->gain.store(gain, std::memory_order_relaxed);
     generator_->signatureHi.store(signatureHi, std::memory_order_relaxed);
     generator_->signatureLo.store(signatureLo, std::memory_order_relaxed);
-    // The clicks are logged here: the audio thread must not write the log itself.
+    // The clicks are logged here: the audio thread must not write the log itself. Each
+    // with its beat in the bar: the clicks of a late start begin where the grid is.
     const uint64_t played = ticks();
     for (; logged_ < played; ++logged_) {
-        const int hi = signatureHi > 0 ? signatureHi : 1;
-        engine::log::infof("Tick: {}/{}", int(logged_ % uint64_t(hi)) + 1, signatureHi);
+        const uint64_t hi = uint64_t(std::max(1, signatureHi));
+        engine::log::infof("Tick: {}/{}", int((uint64_t(std::max(0, firstAccent_)) + logged_) % hi) + 1, signatureHi);
     }
 }
 

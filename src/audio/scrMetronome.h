@@ -59,4 +59,5 @@ private:
     std::shared_ptr<Generator> generator_ = std::make_shared<Generator>();
     int generatorId_ = -1;
     uint64_t logged_ = 0;
+    int firstAccent_ = 0;  ///< the bar position before the first click (its beat − 1)
 };

@@ -260,8 +260,9 @@ void scrController::Start_Rewind(int seq) {
     }
     if (chosenplanet) chosenplanet->FirstFloorAngleSetup();
     if (cond) cond->hasSongStarted = false;
-    // The caption (and in a speed trial its multiplier) is shown by the interface.
-    if (gameworld && GCS::speedTrialMode) {
+    // The caption (and in a speed trial its multiplier) is shown by the interface. The
+    // editor's playtest plays at its own speed and builds its caption with it.
+    if (gameworld && GCS::speedTrialMode && !isLevelEditor()) {
         std::string multiplier(PlayEffects::Text("levelSelect.multiplier"));
         if (size_t at = multiplier.find("[multiplier]"); at != std::string::npos)
             multiplier.replace(at, 12, fmt::format("{:.1f}", GCS::currentSpeedRun));

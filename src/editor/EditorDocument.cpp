@@ -287,6 +287,14 @@ bool EditorDocument::SetOffset(int32_t ms) {
     return editSettings([&](LevelData& d) { d.offset = ms; });
 }
 
+bool EditorDocument::SetTempo(float bpm, int32_t offsetMs) {
+    if (!std::isfinite(bpm) || !TempoRange::IsPlayable(bpm)) return false;
+    return editSettings([&](LevelData& d) {
+        d.bpm = bpm;
+        d.offset = offsetMs;
+    });
+}
+
 bool EditorDocument::SetVolume(int32_t percent) {
     percent = std::clamp(percent, 0, 100);
     if (percent == data_.volume) return false;

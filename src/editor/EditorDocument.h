@@ -103,6 +103,8 @@ public:
     // --- Settings (refused: non-finite numbers, a tempo outside the playable range)
     bool SetBpm(float bpm);
     bool SetOffset(int32_t ms);
+    /// Tempo and offset together (tap tempo): one undo step; refused as SetBpm refuses.
+    bool SetTempo(float bpm, int32_t offsetMs);
     bool SetVolume(int32_t percent);
     bool SetText(std::string LevelData::*field, const std::string& text);
     bool SetSongFilename(const std::string& name);

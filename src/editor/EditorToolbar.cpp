@@ -1,11 +1,10 @@
 // The toolbar (play/pause, rewind, auto with its mascot, playtest speed, help,
-// settings, exit), the popup before importing a song, the help overlay and tap tempo.
+// settings, exit), the popup before importing a song and the help overlay.
 #include "editor/scnEditor.h"
 
 #include "base/GameConstants.h"
 #include "base/KrConstants.h"
 #include "editor/ImGuiLayer.h"
-#include "editor/TapTempo.h"
 #include "platform/input.h"
 #include "platform/time.h"
 #include "text/KrString.h"
@@ -163,31 +162,6 @@ void scnEditor::drawHelp() {
         ImGui::TextWrapped("%s", KrString::Get(key).c_str());
     }
     ImGui::End();
-}
-
-void scnEditor::drawTapTempo() {
-    ImGui::Separator();
-    ImGui::Checkbox(KrString::Get("editor.metronome").c_str(), &metronome);
-    const bool armed = tapping_;
-    ImGui::PushStyleColor(ImGuiCol_Button, armed ? ImVec4(0.42f, 0.35f, 0.16f, 1) : ImGui::GetStyle().Colors[ImGuiCol_Button]);
-    if (ImGui::Button(KrString::Get("editor.tapTempo").c_str())) {
-        tapping_ = !tapping_;
-        taps_.clear();
-    }
-    ImGui::PopStyleColor();
-    if (!tapping_) return;
-    ImGui::TextWrapped("%s", KrString::Get("editor.tapTempo.hint").c_str());
-    const std::optional<TapTempo::Result> r = TapTempo::Estimate(taps_);
-    if (r) {
-        ImGui::Text("%.2f %s", double(r->bpm), KrString::Get("editor.unit.bpm").c_str());
-        ImGui::SameLine();
-        if (ImGui::Button(KrString::Get("editor.apply").c_str())) {
-            doc_.SetBpm(r->bpm);
-            tapping_ = false;
-        }
-    } else {
-        ImGui::TextDisabled("… (%zu)", taps_.size());
-    }
 }
 
 }  // namespace Vorlo

@@ -5,7 +5,6 @@
 #include "core/Pausing.h"
 #include "core/scrController.h"
 #include "editor/ImGuiLayer.h"
-#include "editor/TapTempo.h"
 #include "fx/scrCamera.h"
 #include "input/KrInput.h"
 #include "level/scrFloor.h"
@@ -80,6 +79,7 @@ void scnEditor::start() {
 
 void scnEditor::onDestroy() {
     if (instance_ == this) instance_ = nullptr;
+    stopTapTempo();
     levelEditor = LevelEditorPresence{};
     if (engine::Host* host = engine::Host::current()) host->onCloseRequested = nullptr;
     EditorAudioContext::current().levelPath.clear();
@@ -150,6 +150,8 @@ void scnEditor::update() {
     }
     updateSelectionLook();
     updateMetronome();
+    // Tap tempo lives on the Song page: leaving it (or the editing) stops the song.
+    if (tapping_ && (settingsTab_ != SettingsTab::Song || playMode())) stopTapTempo();
     const bool focused = !host || !host->window() || (SDL_GetWindowFlags(host->window()) & SDL_WINDOW_INPUT_FOCUS) ||
                          host->headless();
     notices_.Advance(dt, focused);
@@ -182,7 +184,7 @@ void scnEditor::handleKeys() {
     if (!ctrl && !typing) {
         if (tapping_ && in->getKeyDown(SDLK_t)) {
             // While tap tempo listens, T is a tap, not a floor.
-            TapTempo::Add(taps_, engine::Time::unscaledTime);
+            takeTaps();
         } else {
             if (in->getKeyDown(SDLK_p)) return Play();
             if (in->getKeyDown(SDLK_r)) SelectFloor(0);

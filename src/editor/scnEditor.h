@@ -29,6 +29,7 @@ class scrFloor;
 class scrCamera;
 namespace engine {
 class AudioClip;
+class AudioSource;
 }
 
 namespace Vorlo {
@@ -184,7 +185,10 @@ private:
     void drawWaveform();  // EditorWaveform.cpp
     void drawPopup();
     void drawHelp();
-    void drawTapTempo();
+    void drawTapTempo();  // EditorTapTempo.cpp
+    void startTapTempo();
+    void stopTapTempo();
+    void takeTaps();
     void drawComposition();
     void BrowseSong();
     void drawQuestion();
@@ -244,9 +248,13 @@ private:
     void updateMetronome();
     std::string songKey_;
     uint64_t songCheckedAt_ = 0;
-    // Tap tempo: the times of the last taps (unscaled seconds).
+    // Tap tempo: the song plays from song time tapSongFrom_ since host time
+    // tapSongSince_ (the song's own voice, through the editor's pause); the taps are
+    // song times with the input offset taken off, or host times without a song.
     std::vector<double> taps_;
     bool tapping_ = false;
+    std::shared_ptr<engine::AudioSource> tapSong_;
+    double tapSongFrom_ = 0, tapSongSince_ = 0;
     int anchor_ = -1;  ///< the range's other end (−1: no range)
     int tintedFirst_ = -1, tintedLast_ = -1;
     FloorClip clipboard_;

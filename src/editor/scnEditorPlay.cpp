@@ -17,18 +17,12 @@
 #include "level/scrFloor.h"
 #include "level/scrLevelMaker.h"
 #include "menus/scrUIController.h"
-#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "text/KrString.h"
 
 #include <fmt/format.h>
-
-#include <chrono>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace Vorlo {
 
@@ -61,8 +55,17 @@ void scnEditor::Play() {
     if (maker->listFloors.empty()) return;
     const int start = selected_ >= 0 ? selected_ : 0;
     playFrom_ = start;
+    stopTapTempo();
     ReloadSong();
     c->caption = caption();
+    if (playSpeed != 1.f) {
+        // A slower playtest says so, as a speed trial does: built here each time, so
+        // a second playtest does not show it twice.
+        std::string multiplier = KrString::Get("levelSelect.multiplier");
+        if (size_t at = multiplier.find("[multiplier]"); at != std::string::npos)
+            multiplier.replace(at, 12, fmt::format("{:g}", double(playSpeed)));
+        c->caption += (c->caption.empty() ? "" : " ") + ("(" + multiplier + ")");
+    }
 
     if (camera_) camera_->Rewind();
     cond->Rewind();
@@ -92,6 +95,7 @@ void scnEditor::Play() {
     GCS::checkpointNum = start;
     if (c->startHeld()) c->ReleaseStart();  // the first playtest of the scene
     else c->Start_Rewind(start);
+    engine::log::infof("Playtest from floor {} at {:g}x: \"{}\"", start, double(playSpeed), c->caption);
     DeselectFloors();
 }
 
@@ -125,19 +129,16 @@ void scnEditor::ReloadSong() {
         songKey_.clear();
         return;
     }
-    // The song is the same when its resolved file, size and time of change are.
-    std::error_code ec;
-    const fs::path resolved = fs::weakly_canonical(path, ec);
-    const auto size = engine::files::size(path);
-    const auto changed = engine::files::modifiedTime(path);
-    const std::string key = fmt::format("{}|{}|{}", resolved.string(), size ? *size : 0,
-                                        changed ? changed->time_since_epoch().count() : 0);
+    // The song is the same when its resolved file, size and time of change are: a
+    // changed file of the same name is loaded again.
+    const std::string key = AudioManager::ExternalClipKey(path);
     if (key == songKey_ && cond->song->clip()) return;
     songKey_ = key;
     std::string error;
     AudioManager* am = AudioManager::Instance();
     engine::ClipPtr clip = am ? am->LoadExternalClipNow(path, error) : nullptr;
     cond->song->setClip(clip);
+    if (clip) engine::log::infof("The song '{}' is loaded ({:.2f} s)", path, clip->length());
     if (!clip) {
         // The level stays editable and plays on the audio clock alone.
         engine::log::warningf("The song '{}' could not be loaded: {}", path, error);

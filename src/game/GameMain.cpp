@@ -200,7 +200,23 @@ void registerScenes(engine::Engine& engine, engine::Host& host, const GameOption
             endRun();
         });
     CalibrationScene::Register(engine, calibration);
-    RegisterEditorScene(engine, run);
+    // A headless editor run given press times plays them in each playtest from floor 0,
+    // as `--level FILE --press-times` plays them, and writes how the playtest went in
+    // the same summary line: the two can be compared.
+    std::function<void(scrController&)> onPlaytest;
+    if (options.headless && presses.ok && !presses.times.empty())
+        onPlaytest = [&host, &presses, &options](scrController& ctrl) {
+            scrController* c = &ctrl;
+            const auto started = std::chrono::steady_clock::now();
+            c->observer.onSongScheduled = [&host, &presses, c] {
+                if (GCS::checkpointNum == 0) schedulePresses(host, *c, presses.times);
+            };
+            c->observer.onRunEnded = [&options, c, started](bool won) {
+                const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                summaryOut(options) << PlaySummaryLine(*c, options.editorFile, won, wall) << std::endl;
+            };
+        };
+    RegisterEditorScene(engine, run, std::move(onPlaytest));
     InstallLocalization();
     // The chat presence outlives every scene of the run; headless runs have it too.
     InstallChatPresence(engine);

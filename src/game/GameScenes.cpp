@@ -90,8 +90,9 @@ bool RegisterLevelFileScene(engine::Engine& engine, const std::string& path, con
     return true;
 }
 
-void RegisterEditorScene(engine::Engine& engine, const PlayRunOptions& options) {
-    engine.registerScene(std::string(GCNS::sceneEditor), [options](engine::Scene& scene) {
+void RegisterEditorScene(engine::Engine& engine, const PlayRunOptions& options,
+                         std::function<void(scrController&)> onPlaytest) {
+    engine.registerScene(std::string(GCNS::sceneEditor), [options, onPlaytest](engine::Scene& scene) {
         // The editor opens its document itself; the scene starts from a new one.
         auto blank = std::make_shared<Vorlo::LevelData>();
         PlaySource source;
@@ -99,7 +100,7 @@ void RegisterEditorScene(engine::Engine& engine, const PlayRunOptions& options) 
         source.customLevel = true;
         source.document = blank;
         PlayRunOptions editing = options;
-        editing.onController = nullptr;  // a playtest writes no summary and no replay
+        editing.onController = onPlaytest;  // a playtest writes no replay
         BuildPlayScene(scene, source, editing);
         if (auto* ctrl = scene.findComponent<scrController>()) ctrl->HoldStart();
         scene.createObject("Editor").addComponent<Vorlo::scnEditor>();

@@ -23,8 +23,10 @@ std::vector<std::string> RegisterLevelScenes(engine::Engine& engine, const Conte
                                              const PlayRunOptions& options);
 
 /// Registers the level editor's scene (GCNS::sceneEditor): the play loop of a level,
-/// held in its paused state, with the editor over it.
-void RegisterEditorScene(engine::Engine& engine, const PlayRunOptions& options);
+/// held in its paused state, with the editor over it. `onPlaytest` gets its controller
+/// instead of `options.onController` (a playtest writes no replay).
+void RegisterEditorScene(engine::Engine& engine, const PlayRunOptions& options,
+                         std::function<void(scrController&)> onPlaytest = nullptr);
 
 /// Registers the ".vorlo" file at `path` as a play scene named after the level
 /// (CustomLevelName, made unique among the registered scenes) and gives that name in

@@ -141,10 +141,15 @@ TEST_F(MetronomeInScene, TheMetronomeMixesIntoTheRunAndLogsEachClick) {
 TEST_F(MetronomeInScene, ClicksStartedLateFallOnTheGivenBeatGrid) {
     capturing = true;
     runUntil(1.0);
+    engine::log::Capture log;
     scrMetronome& m = scene->createObject("metronome").addComponent<scrMetronome>();
     m.bpm = 120;
     m.firstTickTime = 0.1;  // beats at 0.1, 0.6, 1.1, 1.6, …
     runUntil(2.35);
+    // The log names each click's beat in the bar: beats 3 and 4, then a new bar.
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "Tick: 3/4"), 1);
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "Tick: 4/4"), 1);
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "Tick: 1/4"), 1);
     const std::vector<int64_t> onsets = clickOnsets(capture, 2, 0.02f);
     ASSERT_EQ(onsets.size(), 3u);
     for (size_t i = 0; i < onsets.size(); ++i)

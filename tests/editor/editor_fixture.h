@@ -84,6 +84,9 @@ protected:
         o.frames = frames;
         o.inputScript = s.events;
         o.screenshots = std::move(shots);
+        o.offsetMs = offsetMs;
+        o.pressTimesFile = pressTimesFile;
+        o.summaryOut = summaryOut;
         for (const std::string& a : answers)
             o.dialogAnswers.push_back(a == "cancel" ? std::optional<std::string>() : std::optional<std::string>((dir / a).string()));
         engine::Time::reset();
@@ -92,4 +95,9 @@ protected:
 
     fs::path dir;
     std::string oldDataHome;
+    // For the next edit(): the input offset, press times for its playtests, where their
+    // summary lines go.
+    std::optional<int> offsetMs;
+    std::string pressTimesFile;
+    std::ostream* summaryOut = nullptr;
 };

@@ -315,3 +315,38 @@ TEST_F(EditorRunTest, ExportPackSavesTheLevelFirstAndWritesAPackThatReadsBack) {
     EXPECT_EQ(pack.contents.levelText, readFile(dir / "level.vorlo"));
     EXPECT_EQ(pack.contents.songBytes, readFile(dir / "song.wav"));
 }
+
+// Tap tempo plays the song and places each tap on it: tapped along a song of 128 bpm
+// whose beats begin 310 ms in, a little late as the input offset says and never on an
+// exact beat (the frames fall where they fall), it gives the level both, as one step.
+TEST_F(EditorRunTest, TapTempoTappedAlongASongGivesItsTempoAndOffsetAsOneStep) {
+    std::string level = kEightFloors;
+    level.replace(level.find("\"songFilename\": \"\""), 18, "\"songFilename\": \"song.wav\"");
+    writeFile(dir / "level.vorlo", level);
+    const std::vector<uint8_t> wav = audiotest::wavBytes(2, 48000, 48000 * 9);
+    writeFile(dir / "song.wav", std::string(wav.begin(), wav.end()));
+    offsetMs = 50;
+    const double bpm = 128, offset = 0.31, late = 0.05;
+    // The Tap tempo button is clicked at frame 10: the song starts as it is released,
+    // at frame 11, whose time is 10/60 s.
+    std::string script = "10 click 52 399\n";
+    for (int k = 1; k < 14; ++k) {
+        if (k == 7) continue;  // a missed beat
+        const double songTime = offset + k * 60.0 / bpm + late;
+        script += std::to_string(11 + int(std::lround(songTime * 60))) + " key T\n";
+    }
+    script += "440 click 164 473\n"  // Apply
+              "443 key Ctrl+Shift+S\n"
+              "446 key Ctrl+Z\n"
+              "448 key Ctrl+Shift+S\n";
+    engine::log::Capture log;
+    ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {"tapped.vorlo", "undone.vorlo"}, 452), 0);
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "Tap tempo: the song plays from 0.000 s"), 1);
+    const Vorlo::LevelData tapped = readLevel(dir / "tapped.vorlo");
+    EXPECT_NEAR(tapped.bpm, bpm, 0.3);
+    EXPECT_NEAR(tapped.offset, offset * 1000, 9) << "the input offset taken off each tap";
+    const Vorlo::LevelData undone = readLevel(dir / "undone.vorlo");
+    EXPECT_EQ(undone.bpm, 120);
+    EXPECT_EQ(undone.offset, 0) << "one undo takes back both";
+    expectChecks(dir / "tapped.vorlo");
+}
