@@ -234,6 +234,7 @@ void scrController::RewindSetup() {
     goShown = false;
     isCW = true;
     ChangeState(States::Start);
+    if (isLevelEditor()) runEnded_ = false;  // each playtest is a run of its own
     if (gameworld) {
         if (!isLevelEditor() && !customLevel && GCNS::levelIndex(levelName) >= 0)
             context().stored().SetSavedCurrentLevel(GetCurrentLevelIndex());

@@ -10,7 +10,12 @@
 #include "platform/log.h"
 
 void scrController::OnLandOnPortal(int destination, const std::string& arguments) {
-    if (isLevelEditor()) return;
+    if (isLevelEditor()) {
+        // A playtest ends here; the editor stays.
+        mistakesManager.CalculatePercentAcc();
+        finishRun(true);
+        return;
+    }
     portalArguments = arguments;
     portalDestination = destination;
     PlayEffects::Flash(*this, engine::Color::white(), 1);

@@ -366,6 +366,11 @@ int runGame(const GameOptions& given) {
     // A recorded headless run goes on after its end until its last sounds have died away.
     RecordingTail tail;
     openAudio(options, audio, *host, engine, tail);
+    if (options.beforeFrame)
+        host->beforeFrame = [inner = host->beforeFrame, &options, hostPtr = host.get()](double now) {
+            if (inner) inner(now);
+            options.beforeFrame(hostPtr->framesRun() + 1);
+        };
     engine::Host* hostPtr = host.get();
     // The end of a headless run: stop now, or once the recording has its last sounds.
     auto endRun = [&, hostPtr] {

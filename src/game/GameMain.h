@@ -6,6 +6,7 @@
 #include "platform/input_script.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -59,6 +60,9 @@ struct GameOptions {
     std::string songsFolder;   ///< empty: the generated songs folder
     /// Where the headless summary line goes; null: standard output.
     std::ostream* summaryOut = nullptr;
+    /// Called before each frame with its number (from 1): tests change files under a
+    /// running game with it.
+    std::function<void(uint64_t frame)> beforeFrame;
 };
 
 /// Runs the game; returns the process exit code (0 also for a failed run: the

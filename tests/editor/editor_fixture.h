@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -87,6 +88,7 @@ protected:
         o.offsetMs = offsetMs;
         o.pressTimesFile = pressTimesFile;
         o.summaryOut = summaryOut;
+        o.beforeFrame = beforeFrame;
         for (const std::string& a : answers)
             o.dialogAnswers.push_back(a == "cancel" ? std::optional<std::string>() : std::optional<std::string>((dir / a).string()));
         engine::Time::reset();
@@ -100,4 +102,5 @@ protected:
     std::optional<int> offsetMs;
     std::string pressTimesFile;
     std::ostream* summaryOut = nullptr;
+    std::function<void(uint64_t frame)> beforeFrame;
 };

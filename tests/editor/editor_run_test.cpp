@@ -7,6 +7,7 @@
 
 #include "editor/scnEditor.h"
 #include "level/LevelFile.h"
+#include "game/LevelCommands.h"
 #include "share/LevelPack.h"
 
 #include <nlohmann/json.hpp>
@@ -349,4 +350,91 @@ TEST_F(EditorRunTest, TapTempoTappedAlongASongGivesItsTempoAndOffsetAsOneStep) {
     EXPECT_EQ(undone.bpm, 120);
     EXPECT_EQ(undone.offset, 0) << "one undo takes back both";
     expectChecks(dir / "tapped.vorlo");
+}
+
+// A playtest from floor 0 judges presses as the game does: the floors' press times,
+// some early and some late, played in the editor after an edit give the judgments that
+// `--level FILE --press-times` gives for the saved file.
+TEST_F(EditorRunTest, APlaytestFromFloorZeroJudgesPressTimesAsPlayingTheSavedFileDoes) {
+    std::string level = kEightFloors;
+    level.replace(level.find("\"actions\": ["), 12,
+                  "\"actions\": [ { \"floor\": 6, \"eventType\": \"SetSpeed\", \"beatsPerMinute\": 180 },");
+    writeFile(dir / "level.vorlo", level);
+    std::string edited = level;
+    edited.replace(edited.find("RRRRRRRR"), 8, "RRRRRRRRRUR");
+    writeFile(dir / "expected.vorlo", edited);
+    // The presses: each floor's time, a few off by up to 90 ms either way.
+    std::ostringstream floors, err;
+    ASSERT_EQ(runFloorsCommand({(dir / "expected.vorlo").string()}, floors, err), 0) << err.str();
+    const double off[] = {0, 0.03, -0.02, 0.06, 0, -0.05, 0.01, 0.09, -0.08, 0, 0.02};
+    std::ostringstream presses;
+    std::istringstream lines(floors.str());
+    size_t k = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json f = nlohmann::json::parse(line);
+        if (f["seqID"].get<int>() > 0) presses << f["entryTime"].get<double>() + off[k++ % 11] << "\n";
+    }
+    writeFile(dir / "presses.txt", presses.str());
+    pressTimesFile = (dir / "presses.txt").string();
+
+    std::ostringstream inEditor;
+    summaryOut = &inEditor;
+    const std::string script = "5 key Ctrl+Right\n6 key D\n7 key W\n8 key D\n10 key Ctrl+Shift+S\n"
+                               "14 key R\n16 key P\n";
+    ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {"saved.vorlo"}, 720), 0);
+    ASSERT_EQ(readLevel(dir / "saved.vorlo").pathData, "RRRRRRRRRUR");
+
+    std::ostringstream played;
+    GameOptions o;
+    o.headless = true;
+    o.level = (dir / "saved.vorlo").string();
+    o.pressTimesFile = pressTimesFile;
+    o.summaryOut = &played;
+    resetProcess();
+    ASSERT_EQ(runGame(o), 0);
+
+    ASSERT_FALSE(inEditor.str().empty()) << "the playtest ended and said how it went";
+    const nlohmann::json a = nlohmann::json::parse(inEditor.str()), b = nlohmann::json::parse(played.str());
+    EXPECT_EQ(a["result"], "won");
+    for (const char* key : {"result", "floors", "floorsReached", "judgments", "accuracy"})
+        EXPECT_EQ(a[key], b[key]) << key;
+    EXPECT_LT(a["judgments"]["Perfect"].get<int>(), int(k)) << "the presses were not all perfect";
+}
+
+// The song is the file's: changed under the editor (same name, another length), the
+// next look at it loads it again; unchanged, it is not loaded twice.
+TEST_F(EditorRunTest, AChangedSongFileOfTheSameNameIsLoadedAgain) {
+    std::string level = kEightFloors;
+    level.replace(level.find("\"songFilename\": \"\""), 18, "\"songFilename\": \"song.wav\"");
+    writeFile(dir / "level.vorlo", level);
+    auto song = [&](uint32_t frames) {
+        const std::vector<uint8_t> wav = audiotest::wavBytes(2, 48000, frames);
+        writeFile(dir / "song.wav", std::string(wav.begin(), wav.end()));
+    };
+    song(48000);
+    beforeFrame = [&](uint64_t frame) {
+        if (frame == 9) song(96000);
+    };
+    // Edits before and after the change: each makes the editor look at the song.
+    const std::string script = "5 key Ctrl+Right\n6 key W\n12 key W\n16 key Ctrl+S\n";
+    engine::log::Capture log;
+    ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {}, 20), 0);
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "is loaded"), 2);
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "is loaded (1.00 s)"), 1);
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "is loaded (2.00 s)"), 1) << "the changed file";
+}
+
+// A slower playtest says its speed in the caption once, on every playtest; a speed
+// trial chosen elsewhere in the game does not add its own multiplier in the editor.
+TEST_F(EditorRunTest, ASlowPlaytestsCaptionNamesItsSpeedOnceEachTime) {
+    writeFile(dir / "level.vorlo", kEightFloors);
+    GCS::speedTrialMode = true;
+    GCS::currentSpeedRun = GCS::nextSpeedRun = 1.5f;
+    const std::string script = "10 click 630 33\n13 click 620 91\n"  // the speed list: 0.75×
+                               "16 key P\n60 key Escape\n64 key P\n100 key Escape\n";
+    engine::log::Capture log;
+    ASSERT_EQ(edit((dir / "level.vorlo").string(), script, {}, 104), 0);
+    GCS::speedTrialMode = false;
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "Playtest from floor"), 2);
+    EXPECT_EQ(log.count(engine::LogLevel::Info, "at 0.75x: \"Me - Test (Speed 0.75x)\""), 2);
 }
