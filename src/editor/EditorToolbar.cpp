@@ -123,6 +123,7 @@ void scnEditor::drawToolbar() {
                                   ImVec2(c.x + r * 0.3f, c.y + r * 0.22f), ink);
         }))
         ExitEditor();
+    toolbarBottom_ = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
     ImGui::End();
     ImGui::PopStyleVar(2);
 }

@@ -125,7 +125,10 @@ void scnEditor::update() {
         if (drawing) drawQuestion();
         if (in) in->captureByInterface(true, true);
     } else if (!engine::FileDialogs::answeredThisFrame() && !engine::FileDialogs::isOpen()) {
-        if (drawing) drawPanels();
+        if (drawing) {
+            drawPanels();
+            keepCaptionClearOfToolbar();
+        }
         if (in) {
             handleKeys();
             handlePointer();

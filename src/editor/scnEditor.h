@@ -175,6 +175,8 @@ private:
     void drawPanels();  // EditorPanels.cpp
     void drawDirectionButtons();
     void drawToolbar();
+    /// A playtest's caption goes below the toolbar, which would cover it.
+    void keepCaptionClearOfToolbar();
     void drawFilePanel();
     void drawNotifications();
     void drawDebugLabel();
@@ -222,6 +224,8 @@ private:
     bool hoveringFileActions_ = false;
     double fileFadeStart_ = -1e9;
     float filePanelBottom_ = 56;
+    float toolbarBottom_ = 0;  ///< window points
+    std::optional<engine::Vec2> captionRest_;
     float eventBarRight_ = 0;
     WaveformPeaks peaks_;
     const engine::AudioClip* peaksOf_ = nullptr;

@@ -9,6 +9,7 @@
 #include "fx/PlayLook.h"
 #include "core/Pausing.h"
 #include "core/PlayContext.h"
+#include "core/PlayInterface.h"
 #include "input/KrInput.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
@@ -17,7 +18,10 @@
 #include "level/scrFloor.h"
 #include "level/scrLevelMaker.h"
 #include "menus/scrUIController.h"
+#include "platform/host.h"
 #include "platform/log.h"
+#include "platform/render/canvas.h"
+#include "platform/render/ui_graphics.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "text/KrString.h"
@@ -41,6 +45,23 @@ std::string scnEditor::caption() const {
     if (d.song.empty()) return {};
     if (d.artist.empty()) return d.song;
     return d.artist + " - " + d.song;
+}
+
+void scnEditor::keepCaptionClearOfToolbar() {
+    PlayInterface* ui = PlayInterface::current();
+    engine::UIText* title = ui ? ui->levelNameText() : nullptr;
+    if (!title || toolbarBottom_ <= 0) return;
+    auto* rt = title->gameObject().getComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = nullptr;
+    for (engine::GameObject* o = &title->gameObject(); o && !canvas; o = o->parent()) canvas = o->getComponent<engine::Canvas>();
+    if (!rt || !canvas || canvas->scale() <= 0) return;
+    if (!captionRest_) captionRest_ = rt->anchoredPosition;
+    // The toolbar's bottom in the canvas's units (window points, pixels, canvas), and
+    // the caption's top edge a little below it; never higher than where the game has it.
+    const engine::Host* host = engine::Host::current();
+    const float bottom = toolbarBottom_ * (host ? host->pixelScale() : 1.f) / canvas->scale();
+    const float top = -(bottom + 4.f) - (1.f - rt->pivot.y) * rt->sizeDelta.y;
+    rt->anchoredPosition = {captionRest_->x, std::min(captionRest_->y, top)};
 }
 
 void scnEditor::Play() {

@@ -328,8 +328,8 @@ TEST_F(EditorRunTest, TapTempoTappedAlongASongGivesItsTempoAndOffsetAsOneStep) {
     writeFile(dir / "song.wav", std::string(wav.begin(), wav.end()));
     offsetMs = 50;
     const double bpm = 128, offset = 0.31, late = 0.05;
-    // The Tap tempo button is clicked at frame 10: the song starts as it is released,
-    // at frame 11, whose time is 10/60 s.
+    // The Tap tempo button is clicked at frame 10; the panels see the release in frame
+    // 11 (whose time is 10/60 s), when the song starts.
     std::string script = "10 click 52 399\n";
     for (int k = 1; k < 14; ++k) {
         if (k == 7) continue;  // a missed beat
