@@ -40,7 +40,10 @@ scrVfx& scrFloor::vfx() {
 
 void scrFloor::activate() {
     glowalpha = 0.6f;
-    sprStartingSprite = floorsprite.sprite;
+    // The tile under a portal's look stays the starting sprite: a floor that stops being
+    // the end (the path grew past it) shows its tile again, not the portal.
+    if (sprStartingSprite.empty() || floorsprite.sprite != kFloorIconSprites.sprPortal)
+        sprStartingSprite = floorsprite.sprite;
     CheckPortalSprite();
     oriScaleTile = floorsprite.scale.x;
     oriScaleTopGlow = topglow.scale.x;

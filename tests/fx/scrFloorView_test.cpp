@@ -255,3 +255,30 @@ TEST(FloorPicking, TheFloorDrawnOnTopIsPicked) {
     floors[1]->gameObject().setActive(false);
     EXPECT_EQ(PickFloor(floors, {0.35f, 0.1f}), floors[2]) << "inactive floors are not picked";
 }
+
+// An edit lays part of the chain again in the floor objects already there: the end
+// that moved on is a plain tile again, and only the new last floor shows the portal.
+TEST(FloorPathViewBinding, OnlyTheLastFloorShowsThePortalAfterTheChainGrows) {
+    engine::log::setQuiet(true);
+    LevelHost::reset();
+    LevelHost::current().gameworld = true;
+    engine::Engine e;
+    engine::Scene& s = e.createEmptyScene("path");
+    auto& maker = s.createObject("LevelMaker").addComponent<scrLevelMaker>();
+    s.createObject("FloorView").addComponent<FloorPathView>();
+    maker.leveldata = "RRRR";
+    maker.MakeLevel();
+    FloorPathView::BindFloors(maker.listFloors);  // as a play scene's look does when it is built
+    e.step(1.0 / 60);  // the floors start with their look
+    for (const char* path : {"RRURR", "RRURRR"}) {
+        SCOPED_TRACE(path);
+        maker.leveldata = path;
+        maker.RemakeFrom(3);
+        e.step(1.0 / 60);
+        const auto& floors = maker.listFloors;
+        for (size_t k = 0; k + 1 < floors.size(); ++k)
+            EXPECT_EQ(floors[k]->floorsprite.sprite, FloorArtNames::Tile) << "floor " << k;
+        EXPECT_EQ(floors.back()->floorsprite.sprite, "portal");
+    }
+    LevelHost::reset();
+}
