@@ -142,12 +142,14 @@ void scnEditor::ReloadSong() {
     if (name.empty() || doc_.path().empty()) {
         cond->song->setClip(nullptr);
         songKey_.clear();
+        if (tapSong_) stopTapTempo();
         return;
     }
     const std::string path = KrEditorUtils::LevelSoundPath(name);
     if (path.empty()) {
         cond->song->setClip(nullptr);
         songKey_.clear();
+        if (tapSong_) stopTapTempo();
         return;
     }
     // The song is the same when its resolved file, size and time of change are: a
@@ -155,6 +157,7 @@ void scnEditor::ReloadSong() {
     const std::string key = AudioManager::ExternalClipKey(path);
     if (key == songKey_ && cond->song->clip()) return;
     songKey_ = key;
+    stopTapTempo();  // its song is not the level's any more
     std::string error;
     AudioManager* am = AudioManager::Instance();
     engine::ClipPtr clip = am ? am->LoadExternalClipNow(path, error) : nullptr;
@@ -187,6 +190,7 @@ void scnEditor::updateMetronome() {
 void scnEditor::OpenMenu() {
     if (playMode() || transitionShowing() || KrInput::pauseMenuShowing) return;
     showFilePanel_ = false;
+    stopTapTempo();
     if (PauseView* view = PlayContext::Of(scene()).pauseView) view->ShowPaused(scene(), false);
 }
 
