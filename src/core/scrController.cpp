@@ -206,6 +206,10 @@ void scrController::savedDataSetup() {
                 if (e && e->hasScene(std::string(GCNS::sceneCalibration)) && !isLevelEditor() &&
                     !GCS::hasVisitedCalibration) {
                     engine::log::info("No saved input offset: going to calibration");
+                    // A level opened directly (from the command line or a level file)
+                    // is where calibration returns, not the level select.
+                    if (customLevel || GCNS::levelIndex(levelName) >= 0)
+                        GCS::sceneAfterCalibration = scene().name();
                     GoToCalibration();
                 } else {
                     engine::log::info("No saved input offset: using the platform default until calibrated");

@@ -198,6 +198,25 @@ TEST_F(CalibrationRun, APlayerWhoLeavesWithoutCalibratingPlaysOnAndIsNotSentBack
     EXPECT_EQ(Persistence::GetOffset(), Persistence::offsetNeverCalibrated) << "asked again at the next start";
 }
 
+TEST_F(CalibrationRun, ALevelOpenedDirectlyOnAFreshProfileIsWhereCalibrationReturns) {
+    start();
+    const std::string level = "1-1";
+    PlaySource src;
+    src.scene = playtest::Level("RRRRRRRRRRRRRRRR", 120, level);
+    PlayRunOptions o = h->options;
+    o.inputOffset = std::numeric_limits<float>::quiet_NaN();
+    h->engine().registerScene(level, [src, o](engine::Scene& s) { BuildPlayScene(s, src, o); });
+    CalibrationScene::Register(h->engine(), options);
+    auto active = [this] { return h->engine().activeScene() ? h->engine().activeScene()->name() : std::string(); };
+
+    h->engine().loadScene(level);
+    ASSERT_TRUE(h->runUntil([&] { return planet() != nullptr; }, 600)) << "calibration first";
+    h->keyAt(h->host().now() + 0.5, SDLK_ESCAPE);
+    ASSERT_TRUE(h->runUntil([&] { return active() == level || levelSelectLoaded; }, 600));
+    EXPECT_EQ(active(), level) << "back to the level asked for, not the level select";
+    EXPECT_FALSE(levelSelectLoaded);
+}
+
 TEST_F(CalibrationRun, APressDuringTheCooldownAfterTheSongDoesNothing) {
     start();
     openPlain();
