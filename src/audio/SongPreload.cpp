@@ -21,7 +21,7 @@ bool SongPreload::ready(const std::string& path) {
         last_ = {};
     }
     engine::Host* host = engine::Host::current();
-    const bool wait = host && host->headless();
+    const bool wait = waitWhenHeadless && host && host->headless();
     // Resumed past its result, the loader caches a clip it decoded.
     while (routine_->next()) {
         if (routine_->value()) last_ = *routine_->value();

@@ -12,6 +12,10 @@
 
 class SongPreload {
 public:
+    /// Whether the headless host waits for a load within the frame (so its runs take
+    /// the same frames every time). Tests of the frames during a load switch it off.
+    static inline bool waitWhenHeadless = true;
+
     /// One step for the song at `path`: true once it is cached, its load has ended
     /// (a failed load is left for the scene build to report; see result), or there is
     /// nothing to load (no path, no audio engine or manager).

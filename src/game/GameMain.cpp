@@ -417,7 +417,8 @@ int runGame(const GameOptions& given) {
         GCS::speedTrialMode = true;
         GCS::nextSpeedRun = *options.speed;
     }
-    engine.loadScene(first);
+    // A level named on the command line loads as one chosen in the level select does.
+    LoadFirstScene(engine, first, !options.level.empty() && !options.editor);
     int code = host->run(engine, input);
     if (uint64_t last = host->pendingScriptFrame())
         engine::log::infof("The run ended at frame {}, before the input script's events up to frame {}",

@@ -1,6 +1,7 @@
 #include "game/GameScenes.h"
 
 #include "audio/SongPreload.h"
+#include "base/GameConstants.h"
 #include "editor/scnEditor.h"
 #include "level/LevelData.h"
 #include "level/LevelFile.h"
@@ -16,12 +17,10 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 // Builds a play scene once its song is loaded (on the audio worker, see SongPreload),
 // so loading a level in the background never stalls a frame; how the load went goes
 // to the build, which tells the player of a custom level's song that failed.
-engine::Engine::SteppedSceneFactory playSceneFactory(PlaySource source, PlayRunOptions options) {
+engine::Engine::SteppedSceneFactory PlaySceneFactory(PlaySource source, PlayRunOptions options) {
     auto preload = std::make_shared<SongPreload>();
     source.playingWithoutSong = std::make_shared<bool>(false);
     return [source = std::move(source), options = std::move(options), preload](engine::Scene& scene) {
@@ -33,7 +32,15 @@ engine::Engine::SteppedSceneFactory playSceneFactory(PlaySource source, PlayRunO
     };
 }
 
-}  // namespace
+void LoadFirstScene(engine::Engine& engine, const std::string& first, bool throughLoadingScene) {
+    const std::string loading(GCNS::sceneLoading);
+    if (throughLoadingScene && first != loading && engine.hasScene(loading)) {
+        GCS::sceneToLoad = first;
+        engine.loadScene(loading);
+        return;
+    }
+    engine.loadScene(first);
+}
 
 std::vector<std::string> RegisterLevelScenes(engine::Engine& engine, const ContentFolders& folders,
                                              const PlayRunOptions& options) {
@@ -60,7 +67,7 @@ std::vector<std::string> RegisterLevelScenes(engine::Engine& engine, const Conte
         }
         if (!source.scene.song.empty()) source.songPath = (fs::path(folders.songs) / (source.scene.song + ".ogg")).string();
         const std::string name = source.scene.name;
-        engine.registerSteppedScene(name, playSceneFactory(source, options));
+        engine.registerSteppedScene(name, PlaySceneFactory(source, options));
         names.push_back(name);
     }
     return names;
@@ -85,7 +92,7 @@ bool RegisterLevelFileScene(engine::Engine& engine, const std::string& path, con
     std::string name = source.scene.name;
     for (int n = 2; engine.hasScene(name); ++n) name = fmt::format("{} ({})", source.scene.name, n);
     source.scene.name = name;
-    engine.registerSteppedScene(name, playSceneFactory(source, options));
+    engine.registerSteppedScene(name, PlaySceneFactory(source, options));
     sceneName = name;
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "game/PlayScene.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,17 @@ struct ContentFolders {
     std::string levels;  ///< level scene files (NAME.json)
     std::string songs;   ///< generated songs (NAME.ogg)
 };
+
+/// A play scene built once its song is loaded, on the audio worker (see SongPreload):
+/// each call is one step of the build, false until the song is ready.
+std::function<bool(engine::Scene&)> PlaySceneFactory(PlaySource source, PlayRunOptions options);
+
+/// Starts the run's first scene. A level (or calibration), when `throughLoadingScene`,
+/// goes through the loading scene as from the level select: its song decodes on the
+/// audio worker while frames keep coming, and the loading scene shows its indicator if
+/// that takes long. Built directly, the scene would wait for its song inside one frame
+/// (a window that neither draws nor answers).
+void LoadFirstScene(engine::Engine& engine, const std::string& first, bool throughLoadingScene);
 
 /// Registers a scene for every readable level scene file in `folders.levels`; a file
 /// that does not read is skipped with its problem logged. Returns the names.
