@@ -254,13 +254,22 @@ void AudioManager::StopAllSounds() {
     // never starts.
     for (auto& r : liveSources) {
         if (!r.exists()) continue;
-        for (engine::SourcePtr& v : r.source->TakeSoundingVoices()) {
-            v->setVolume(0);
-            leaving_.push_back({v, 0, engine::Time::unscaledTime, kStopFade});
-        }
+        rampOut(*r.source);
         destroySource(*r.source);
     }
     liveSources.clear();
+}
+
+void AudioManager::rampOut(KrAudioSource& source) {
+    for (engine::SourcePtr& v : source.TakeSoundingVoices()) {
+        v->setVolume(0);
+        leaving_.push_back({v, 0, engine::Time::unscaledTime, kStopFade});
+    }
+}
+
+void AudioManager::StopWithoutClick(KrAudioSource& source) {
+    rampOut(source);
+    source.stop();
 }
 
 void AudioManager::MuteAllSounds() {

@@ -109,6 +109,8 @@ public:
     /// Silences and removes every live source, scheduled ones included (what is
     /// sounding ramps down over one mixing block rather than being cut).
     void StopAllSounds();
+    /// Stops `source` without a click: what it sounds ramps down over one mixing block.
+    void StopWithoutClick(KrAudioSource& source);
     void MuteAllSounds();
     void UnmuteAllSounds();
 
@@ -122,6 +124,9 @@ private:
     engine::GameObject& container();
     const engine::GameObject& templateObject();
     void destroySource(KrAudioSource& source);
+    /// Ramps the source's sounding voices to silence (they stop a little later); its
+    /// scheduled ones never start.
+    void rampOut(KrAudioSource& source);
     /// The container's scene is going: its sounding voices start their fade.
     void leaveScene();
     void fadeLeavingVoices();

@@ -562,8 +562,13 @@ void scrController::FailAction(bool overload) {
     ChangeState(States::Fail);
     if (overload) PlayEffects::ShowOverload(*this);
     if (!GCS::lofiVersion) PlayEffects::DamageFlash(*this);
-    if (scrConductor* cond = conductor(); cond && cond->song) cond->song->stop();
-    if (AudioManager* am = AudioManager::Instance()) am->StopAllSounds();
+    AudioManager* am = AudioManager::Instance();
+    scrConductor* cond = conductor();
+    if (cond && cond->song) {
+        if (am) am->StopWithoutClick(*cond->song);
+        else cond->song->stop();
+    }
+    if (am) am->StopAllSounds();
     finishRun(false);
     if (chosenplanet) {
         scrPlanet* p = chosenplanet;

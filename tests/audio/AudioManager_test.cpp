@@ -159,26 +159,37 @@ TEST_F(AudioManagerTest, StopAllSoundsSilencesEverythingAlreadyScheduled) {
     EXPECT_EQ(scene->find(AudioManager::kContainerName)->children().size(), 0u);
 }
 
-TEST_F(AudioManagerTest, StopAllSoundsRampsASoundingToneDownInsteadOfCuttingIt) {
-    capturing = true;
-    runFrames(1);
-    const float level = std::pow(10.f, -27.f / 20);
-    cacheLoudClip("steady", kRate * 2);
-    KrAudioSource* src = AudioManager::Play("steady", now() + 0.02);
-    src->setVolume(level / 0.8f);
-    runUntil(now() + 0.2);
-    const int64_t cut = int64_t(capture.size() / 2);
-    manager().StopAllSounds();
-    EXPECT_TRUE(manager().liveSources.empty());
-    runUntil(now() + 0.1);
-    const int64_t ms = kRate / 1000;
-    float step = 0;
-    for (int64_t f = cut - 10 * ms; f < int64_t(capture.size() / 2); ++f)
-        step = std::max(step, std::fabs(capture[size_t(f * 2)] - capture[size_t((f - 1) * 2)]));
-    EXPECT_LT(step, 1e-3f) << "no click: no sample jumps by more than -60 dBFS";
-    EXPECT_GT(std::fabs(capture[size_t((cut - 1) * 2)]), 0.5f * level) << "it was sounding";
-    // One mixing block of ramp: here the block of one frame (1/60 s).
-    EXPECT_EQ(audiotest::onsetAfter(capture, 2, 0, cut + 17 * ms, 1e-6f), -1) << "silent within a block";
+TEST_F(AudioManagerTest, StoppingRampsASoundingToneDownInsteadOfCuttingIt) {
+    // Both ways a run's failure stops sound: every effect, and the song's own source.
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all ? "StopAllSounds" : "StopWithoutClick");
+        capture.clear();
+        capturing = true;
+        runFrames(1);
+        const float level = std::pow(10.f, -27.f / 20);
+        cacheLoudClip("steady", kRate * 2);
+        KrAudioSource* src = AudioManager::Play("steady", now() + 0.02);
+        src->setVolume(level / 0.8f);
+        runUntil(now() + 0.2);
+        const int64_t cut = int64_t(capture.size() / 2);
+        if (all) manager().StopAllSounds();
+        else manager().StopWithoutClick(*src);
+        if (all) {
+            EXPECT_TRUE(manager().liveSources.empty());
+        } else {
+            EXPECT_FALSE(src->isPlaying());
+        }
+        runUntil(now() + 0.1);
+        const int64_t ms = kRate / 1000;
+        float step = 0;
+        for (int64_t f = cut - 10 * ms; f < int64_t(capture.size() / 2); ++f)
+            step = std::max(step, std::fabs(capture[size_t(f * 2)] - capture[size_t((f - 1) * 2)]));
+        EXPECT_LT(step, 1e-3f) << "no click: no sample jumps by more than -60 dBFS";
+        EXPECT_GT(std::fabs(capture[size_t((cut - 1) * 2)]), 0.5f * level) << "it was sounding";
+        // One mixing block of ramp: here the block of one frame (1/60 s).
+        EXPECT_EQ(audiotest::onsetAfter(capture, 2, 0, cut + 17 * ms, 1e-6f), -1) << "silent within a block";
+        manager().StopAllSounds();
+    }
 }
 
 namespace {
