@@ -14,10 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A minute of a stereo 44.1 kHz tone: decoding and converting it to the output rate
-// takes the worker many frames' time.
+// Twenty seconds of a stereo 44.1 kHz tone: decoding and converting it to the output
+// rate takes the worker many (headless, quick) frames' time.
 void writeLongSong(const fs::path& path) {
-    constexpr uint32_t kFrames = 44100 * 60;
+    constexpr uint32_t kFrames = 44100 * 20;
     std::vector<int16_t> pcm(size_t(kFrames) * 2);
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(3000 * std::sin(double(i / 2) * 0.03));
     std::ofstream w(path, std::ios::binary);
@@ -63,7 +63,7 @@ TEST(FirstScene, ALevelLoadsBesideRunningFramesAndPlaysOnlyOnceItsSongIsThere) {
             if (c && c->currentState != States::Start && !songThere) playedEarly = true;
             return active && active->name() == "1-1" && c && c->currentState != States::Start;
         },
-        6000);
+        1000000);  // headless frames without drawing take well under a millisecond
     ASSERT_TRUE(arrived);
     EXPECT_GE(framesWhileLoading, 2) << "the frames went on while the song decoded";
     EXPECT_FALSE(playedEarly);
