@@ -27,6 +27,18 @@ ComponentKind decoration(std::string name, std::vector<FieldSpec> fields, std::f
     return k;
 }
 
+// The volume trackers share their fields: a spectrum bin and the range it maps to.
+template <class T> ComponentKind volumeTracker(std::string name, double maxDefault) {
+    return decoration<T>(std::move(name),
+                         {Integer("freq", 20, 0, 1023), Number("minmultiplier", 1, -100, 100),
+                          Number("maxmultiplier", maxDefault, -100, 100)},
+                         [maxDefault](T& v, const ComponentFields& f) {
+                             v.freq = f.integer("freq", 20);
+                             v.minmultiplier = float(f.number("minmultiplier", 1));
+                             v.maxmultiplier = float(f.number("maxmultiplier", maxDefault));
+                         });
+}
+
 engine::Vec2 pair(const std::vector<double>& v, engine::Vec2 fallback) {
     if (v.size() == 1) return {float(v[0]), float(v[0])};
     if (v.size() >= 2) return {float(v[0]), float(v[1])};
@@ -95,22 +107,8 @@ void RegisterDecorationKinds(ComponentRegistry& r) {
         }));
     r.add(decoration<scrOnSpecificBeat>("scrOnSpecificBeat", {Number("timetotrigger", 0, 0, 1e6)},
                                         [](scrOnSpecificBeat& c, const ComponentFields& f) { c.timetotrigger = float(f.number("timetotrigger")); }));
-    r.add(decoration<scrVolumeTrackerScale>(
-        "scrVolumeTrackerScale",
-        {Integer("freq", 20, 0, 1023), Number("minmultiplier", 1, -100, 100), Number("maxmultiplier", 1.5, -100, 100)},
-        [](scrVolumeTrackerScale& v, const ComponentFields& f) {
-            v.freq = f.integer("freq", 20);
-            v.minmultiplier = float(f.number("minmultiplier", 1));
-            v.maxmultiplier = float(f.number("maxmultiplier", 1.5));
-        }));
-    r.add(decoration<scrVolumeTrackerFade>(
-        "scrVolumeTrackerFade",
-        {Integer("freq", 20, 0, 1023), Number("minmultiplier", 1, -100, 100), Number("maxmultiplier", 1.2, -100, 100)},
-        [](scrVolumeTrackerFade& v, const ComponentFields& f) {
-            v.freq = f.integer("freq", 20);
-            v.minmultiplier = float(f.number("minmultiplier", 1));
-            v.maxmultiplier = float(f.number("maxmultiplier", 1.2));
-        }));
+    r.add(volumeTracker<scrVolumeTrackerScale>("scrVolumeTrackerScale", 1.5));
+    r.add(volumeTracker<scrVolumeTrackerFade>("scrVolumeTrackerFade", 1.2));
     r.add(decoration<scrParallax>(
         "scrParallax",
         {List("posCamAtStart", FieldType::Number, -1e6, 1e6), Bool("relativeToCamera", false), Number("multiplier_x", 0.5, -100, 100),

@@ -10,7 +10,7 @@
 #include "platform/render/sprite.h"
 #include "platform/render/text_mesh.h"
 #include "platform/scene.h"
-#include "text/KrString.h"
+#include "text/LanguageText.h"
 
 #include <fmt/format.h>
 
@@ -40,11 +40,11 @@ engine::Renderable* addDrawing(engine::GameObject& o, const SceneryDraw& d) {
         }
         case K::Text: {
             auto& t = o.addComponent<engine::TextMesh>();
-            bool exists = false;
-            std::string found = KrString::GetWithCheck(d.textKey, exists);
-            t.text = exists ? found : d.textKey;
+            t.text = d.textKey;  // shown as written when the table has no such key
             t.size = d.textSize;
             t.color = d.colour;
+            // The language's font and text, kept through a change of language.
+            LanguageText::on(o).setKey(d.textKey);
             return &t;
         }
         case K::Particles: {

@@ -14,9 +14,11 @@
 #include "platform/render/renderable.h"
 #include "platform/render/renderer.h"
 #include "platform/render/text_mesh.h"
+#include "platform/render/ui_graphics.h"
 #include "platform/tween.h"
 #include "progress/Persistence.h"
 #include "text/KrString.h"
+#include "text/LanguageText.h"
 
 #include <cmath>
 #include <random>
@@ -67,22 +69,32 @@ std::string scrTextChanger::Candidate(const std::string& present) const {
 }
 
 void scrTextChanger::start() {
-    engine::TextMesh* t = textOf(*this);
-    if (!t || !enabled) return;
+    // The world text of the object, else its UI text.
+    engine::TextMesh* mesh = textOf(*this);
+    engine::UIText* ui = mesh ? nullptr : gameObject().getComponent<engine::UIText>();
+    std::string* shown = mesh ? &mesh->text : ui ? &ui->text : nullptr;
+    if (!shown || !enabled) return;
     if (customOverallStage) {
         int stage = Persistence::GetOverallProgressStage();
         if (stage < minStage || stage > maxStage) return;
     }
-    const std::string candidate = Candidate(t->text);
-    if (auto* fader = gameObject().getComponent<scrTextFader>()) fader->oritext = t->text;
+    const std::string candidate = Candidate(*shown);
+    if (auto* fader = gameObject().getComponent<scrTextFader>()) fader->oritext = *shown;
     bool exists = false;
-    std::string found = KrString::GetWithCheck(candidate, exists);
-    if (exists && !LevelHost::current().levelEditorMode) KrString::SetLocalizedFont(*t);
-    if (exists && specialFormatting) {
-        replaceAll(found, "[[", "<color=red>");
-        replaceAll(found, "]]", "</color>");
+    KrString::GetWithCheck(candidate, exists);
+    if (!exists) {
+        *shown = candidate;
+        return;
     }
-    t->text = exists ? found : candidate;
+    // The language's text and font, now and after a change of language.
+    LanguageText::Format format;
+    if (specialFormatting)
+        format = [](std::string found) {
+            replaceAll(found, "[[", "<color=red>");
+            replaceAll(found, "]]", "</color>");
+            return found;
+        };
+    LanguageText::on(gameObject()).setKey(candidate, std::move(format));
 }
 
 // --- Menu-phase text

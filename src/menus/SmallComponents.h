@@ -2,7 +2,8 @@
 // the platform, the language, the menu phase or the HUD switch; floating, moving and
 // scrolling scenery; sprite animation and fades; the planet ring; set-up helpers.
 // Each is a registered component kind (MenuKinds.cpp) a level scene may place.
-// The texts work on the world text (TextMesh) of their object.
+// The texts work on the world text (TextMesh) of their object; scrTextChanger also
+// on a UI text.
 #pragma once
 
 #include "core/VorloBase.h"

@@ -132,6 +132,7 @@ void KrString::ChangeLanguage(SystemLanguage language) {
     print("changed language to: " + std::string(SystemLanguageName(language)));
     initialized_ = false;
     Setup();
+    ++textsVersion_;
 }
 
 void KrString::print(std::string_view message) { engine::log::info(message); }
@@ -154,6 +155,7 @@ void KrString::DownloadStringsFromWeb() {
     // Reselect the current language in the table just read.
     table().selectLanguage(StringTable::CodeFromName(SystemLanguageName(language_)).value_or(StringTable::Code::English));
     reportedMissing().clear();
+    ++textsVersion_;
 }
 
 bool KrString::StringHasChineseCharacters(std::string_view s) { return anyCodePoint(s, IsCharacterChinese); }
@@ -212,4 +214,5 @@ void KrString::reset() {
     initialized_ = false;
     fontData_ = FontData{};
     reportedMissing().clear();
+    ++textsVersion_;
 }

@@ -5,8 +5,9 @@
 //
 // The first lookup or font request sets everything up; ChangeLanguage sets it up
 // again. A key without a text shows "missing key " and the key, with one warning
-// per key. Texts already on screen are not refreshed after a change of language:
-// the caller loads a scene again. Main thread only.
+// per key. Texts already on screen follow a change of language when they carry a
+// LanguageText (every text of a scene file does); others keep what they were given
+// until their scene is loaded again. Main thread only.
 #pragma once
 
 #include "platform/render/font.h"
@@ -49,6 +50,9 @@ public:
     /// The current language (English before set-up).
     static SystemLanguage language() { return language_; }
     static bool initialized() { return initialized_; }
+    /// Counts the changes of language and of the table: a text that saw another value
+    /// is out of date (LanguageText).
+    static int textsVersion() { return textsVersion_; }
     /// The current language's font data (sets up first).
     static const FontData& fontData();
 
@@ -100,4 +104,5 @@ private:
     static inline SystemLanguage language_ = SystemLanguage::English;
     static inline bool initialized_ = false;
     static inline FontData fontData_{};
+    static inline int textsVersion_ = 0;
 };
