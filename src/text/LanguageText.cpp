@@ -27,9 +27,12 @@ void LanguageText::apply() {
         text = KrString::GetWithCheck(key_, haveText);
         if (haveText && format_) text = format_(std::move(text));
     }
-    // Sizes and spacing are scaled from what the last language set, so a size the
-    // scene or a component chose survives any number of changes.
-    const float scale = fd.fontScale / appliedScale_;
+    // The language's size factor is for its table's texts; a text shown as written
+    // (a name, a number) keeps the size it was made with. Sizes and spacing are
+    // scaled from what the last change set, so a size the scene or a component chose
+    // survives any number of changes.
+    const float targetScale = haveText ? fd.fontScale : 1.f;
+    const float scale = targetScale / appliedScale_;
     const float spacing = fd.lineSpacing / appliedSpacing_;
     bool wrote = false;
     auto put = [&](std::string& shown) {
@@ -51,7 +54,7 @@ void LanguageText::apply() {
         ui->lineSpacing *= spacing;
         put(ui->text);
     }
-    appliedScale_ = fd.fontScale;
+    appliedScale_ = targetScale;
     appliedSpacing_ = fd.lineSpacing;
     if (wrote) {
         shown_ = std::move(text);

@@ -1,7 +1,7 @@
 // Keeps the texts of its object (a world text, a UI text, or both) in the current
-// language's font, with its line spacing and size factor, and a keyed text in the
-// current language: from the object's first frame, and again whenever the language
-// or the string table changes while the scene is open.
+// language's font and line spacing, and a keyed text in the current language at the
+// language's size factor: from the object's first frame, and again whenever the
+// language or the string table changes while the scene is open.
 //
 // Every text a scene file draws carries one, and components that show a string key
 // at run time hand the key to it, so a change of language finds them.

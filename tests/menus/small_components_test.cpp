@@ -8,7 +8,9 @@
 #include "menus/MenuKinds.h"
 #include "menus/SmallComponents.h"
 #include "platform/prefs.h"
+#include "platform/render/font.h"
 #include "platform/render/text_mesh.h"
+#include "platform/render/ui_graphics.h"
 #include "text/KrString.h"
 
 namespace {
@@ -49,18 +51,82 @@ TEST_F(SmallComponents, TextChangerPicksTheVariantForTheSwitchesInOrder) {
     EXPECT_FALSE(text("Hint").text.empty());
 }
 
-TEST_F(SmallComponents, TextChangerGivesAFoundTextTheLanguagesFont) {
+TEST_F(SmallComponents, EveryTextOfASceneHasTheLanguagesFontAndItsGlyphs) {
     engine::Preferences prefs;  // in memory
-    prefs.setString("language", "Korean");
+    const struct {
+        const char* language;
+        SystemLanguage id;
+    } cases[] = {{"Japanese", SystemLanguage::Japanese},
+                 {"Korean", SystemLanguage::Korean},
+                 {"ChineseSimplified", SystemLanguage::ChineseSimplified},
+                 {"ChineseTraditional", SystemLanguage::ChineseTraditional}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        prefs.setString("language", c.language);
+        KrString::reset();
+        const std::string prefix = c.language;
+        ASSERT_TRUE(place(R"([{"name": ")" + prefix + R"( keyed", "draw": {"text": "levelSelect.subtitle", "size": 0.5}},
+                              {"name": ")" + prefix + R"( changed", "draw": {"text": "x", "size": 0.5}, "components": [{"kind": "scrTextChanger", "desktopText": "status.congratulations"}]},
+                              {"name": ")" + prefix + R"( literal", "draw": {"text": "not a key", "size": 0.5}, "components": [{"kind": "scrTextChanger"}]}])")
+                        .empty());
+        step(1.0 / 60);
+        const FontData fd = KrString::GetFontDataForLanguage(c.id);
+        for (const char* which : {" keyed", " changed", " literal"}) {
+            const engine::TextMesh& t = text((prefix + which).c_str());
+            EXPECT_EQ(t.font, fd.font) << which;
+            const float scale = std::string(which) == " literal" ? 1.f : fd.fontScale;
+            EXPECT_FLOAT_EQ(t.size, 0.5f * scale) << which << ": the language's size for its texts, once";
+            EXPECT_FLOAT_EQ(t.lineSpacing, fd.lineSpacing) << which;
+            // The language's own face draws every character: no glyph comes from a
+            // stand-in face of another script, nor is a missing-glyph box.
+            char32_t missing = 0;
+            EXPECT_TRUE(engine::FontLibrary::get().covers(t.font, t.text, &missing))
+                << which << " \"" << t.text << "\" lacks U+" << std::hex << uint32_t(missing);
+        }
+        EXPECT_EQ(text((prefix + " keyed").c_str()).text, KrString::Get("levelSelect.subtitle"));
+        EXPECT_EQ(text((prefix + " literal").c_str()).text, "not a key") << "no key: shown as written";
+    }
     KrString::reset();
-    ASSERT_TRUE(place(R"([{"name": "Sign", "draw": {"text": "not a key", "size": 0.5}, "components": [{"kind": "scrTextChanger"}]},
-                          {"name": "Hint", "draw": {"text": "x", "size": 0.5}, "components": [{"kind": "scrTextChanger", "desktopText": "status.congratulations"}]}])")
+}
+
+TEST_F(SmallComponents, SceneTextsFollowAChangeOfLanguageWhileTheSceneIsOpen) {
+    engine::Preferences prefs;  // in memory
+    prefs.setString("language", "English");
+    KrString::reset();
+    ASSERT_TRUE(place(R"([{"name": "Keyed", "draw": {"text": "levelSelect.subtitle", "size": 0.4}},
+                          {"name": "Cue", "draw": {"text": "x", "size": 0.4}, "components": [{"kind": "scrTextChanger", "desktopText": "levelSelect.worldStatsIncomplete", "specialFormatting": true}]},
+                          {"name": "Counter", "draw": {"text": "", "size": 0.4}}])")
                     .empty());
+    // A UI text with a changer: the changer works on it as on a world text.
+    engine::GameObject& label = scene->createObject("Label");
+    auto& ui = label.addComponent<engine::UIText>();
+    ui.fontSize = 40;
+    auto& changer = label.addComponent<scrTextChanger>();
+    changer.desktopText = "levelSelect.subtitle";
     step(1.0 / 60);
-    const FontData korean = KrString::GetFontDataForLanguage(SystemLanguage::Korean);
-    EXPECT_EQ(text("Hint").font, korean.font);
-    EXPECT_FLOAT_EQ(text("Hint").size, 0.5f * korean.fontScale) << "the language's size";
-    EXPECT_FLOAT_EQ(text("Sign").size, 0.5f) << "a text that is no key keeps its font";
+    text("Counter").text = "12 / 30";  // set at run time by a component
+    EXPECT_EQ(ui.text, KrString::Get("levelSelect.subtitle"));
+
+    for (SystemLanguage l : {SystemLanguage::Korean, SystemLanguage::Japanese, SystemLanguage::English}) {
+        SCOPED_TRACE(SystemLanguageName(l));
+        KrString::ChangeLanguage(l);
+        step(1.0 / 60);
+        const FontData fd = KrString::GetFontDataForLanguage(l);
+        EXPECT_EQ(text("Keyed").text, KrString::Get("levelSelect.subtitle"));
+        std::string cued = KrString::Get("levelSelect.worldStatsIncomplete");
+        for (auto [from, to] : {std::pair{"[[", "<color=red>"}, std::pair{"]]", "</color>"}})
+            for (size_t at = cued.find(from); at != std::string::npos; at = cued.find(from)) cued.replace(at, 2, to);
+        EXPECT_EQ(text("Cue").text, cued) << "looked up again, with its cues";
+        EXPECT_EQ(text("Counter").text, "12 / 30") << "a text set at run time is kept";
+        for (const char* name : {"Keyed", "Cue", "Counter"}) {
+            EXPECT_EQ(text(name).font, fd.font) << name;
+            const float scale = std::string(name) == "Counter" ? 1.f : fd.fontScale;  // not the table's text
+            EXPECT_FLOAT_EQ(text(name).size, 0.4f * scale) << name << ": scaled from the scene's size, not compounded";
+        }
+        EXPECT_EQ(ui.text, KrString::Get("levelSelect.subtitle"));
+        EXPECT_EQ(ui.font, fd.font);
+        EXPECT_EQ(ui.fontSize, std::round(40 * fd.fontScale));
+    }
     KrString::reset();
 }
 
