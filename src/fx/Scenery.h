@@ -30,9 +30,10 @@ namespace scenery {
 struct SceneryDraw {
     enum class Kind { None, Shape, Image, Text, Particles };
     Kind kind = Kind::None;
-    std::string shape;          ///< "circle", "ring", "rect", "glow"
+    std::string shape;          ///< "circle", "ring", "arc", "rect", "glow"
     engine::Vec2 size{1, 1};    ///< shape size (diameter for round shapes), units
-    float thickness = 0.1f;     ///< ring
+    float thickness = 0.1f;     ///< ring, arc
+    float from = 0, sweep = 180;  ///< arc: start and extent, degrees counter-clockwise from +x
     float cornerRadius = 0;     ///< rect
     std::string image;          ///< a picture in content/art, by file name
     float pixelsPerUnit = 100;

@@ -26,6 +26,7 @@ engine::Renderable* addDrawing(engine::GameObject& o, const SceneryDraw& d) {
             const float r = std::max(d.size.x, d.size.y) / 2;
             if (d.shape == "circle") s.setShape(engine::CircleShape{r});
             else if (d.shape == "ring") s.setShape(engine::RingShape{r, d.thickness});
+            else if (d.shape == "arc") s.setShape(engine::ArcShape{r, d.thickness, d.from, d.sweep});
             else if (d.shape == "glow") s.setShape(engine::GlowShape{r, 0, 2});
             else s.setShape(engine::RoundedRectShape{d.size, d.cornerRadius});
             s.color = d.colour;

@@ -253,9 +253,9 @@ private:
             const std::string& key = it.key();
             if (key == "shape") {
                 ++kinds, d.kind = SceneryDraw::Kind::Shape;
-                static const std::set<std::string> shapes{"circle", "ring", "rect", "glow"};
+                static const std::set<std::string> shapes{"circle", "ring", "arc", "rect", "glow"};
                 if (!it->is_string() || !shapes.count(it->get<std::string>()))
-                    error(fp, "\"shape\" must be one of: circle, ring, rect, glow");
+                    error(fp, "\"shape\" must be one of: circle, ring, arc, rect, glow");
                 else d.shape = it->get<std::string>();
             } else if (key == "image") {
                 ++kinds, d.kind = SceneryDraw::Kind::Image;
@@ -282,6 +282,11 @@ private:
                 if (auto r = finite(*it, fp, key)) {
                     if (*r < 0 || *r > 1e4 || (key == "pixelsPerUnit" && *r <= 0)) error(fp, fmt::format("\"{}\" is out of range", key));
                     else (key == "thickness" ? d.thickness : key == "cornerRadius" ? d.cornerRadius : d.pixelsPerUnit) = float(*r);
+                }
+            } else if (key == "from" || key == "sweep") {
+                if (auto r = finite(*it, fp, key)) {
+                    if (*r < -360 || *r > 360) error(fp, fmt::format("\"{}\" (degrees) must be from -360 to 360", key));
+                    else (key == "from" ? d.from : d.sweep) = float(*r);
                 }
             } else if (key == "colour") {
                 if (auto c = colour(*it, fp, key)) d.colour = *c;

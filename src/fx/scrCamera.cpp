@@ -143,19 +143,20 @@ void scrCamera::SetRotAngleLerp(float from, float to, float duration) {
     rotdur = duration;
 }
 
-void scrCamera::FlashBg(std::optional<engine::Color> from) {
+void scrCamera::FlashBg(std::optional<engine::Color> from, float seconds) {
     tocol = schemeBackground();
     const engine::Color start = from.value_or(engine::Color::white());
     // The whole background changes: a flash as the limiter counts it.
     const float share = FlashLimiter::Admit(std::abs(FlashLimiter::Luminance(start) - FlashLimiter::Luminance(tocol)));
     fromcol = engine::Color::lerp(tocol, start, share);
     coltimer = 0;
+    coldur = seconds;
 }
 
 void scrCamera::FlashSpecialFloor() {
     const ColourScheme scheme = scrVfx::instance(scene()) ? scrVfx::instance(scene())->currentColourScheme
                                                           : scrVfx::DefaultColourScheme();
-    FlashBg(engine::Color::lerp(scheme.colourBg, scheme.colourBarsHit, SpecialFloorFlashShare));
+    FlashBg(engine::Color::lerp(scheme.colourBg, scheme.colourBarsHit, SpecialFloorFlashShare), SpecialFloorFlashSeconds);
 }
 
 void scrCamera::SetBgColour() {

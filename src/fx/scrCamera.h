@@ -96,12 +96,16 @@ public:
     /// Turns by `angle` degrees more than the present target.
     void RotateSmooth(float angle);
     void SetRotAngleLerp(float from, float to, float duration);
-    /// Fades the background from `from` (white when absent) to the scheme's colour.
-    void FlashBg(std::optional<engine::Color> from = std::nullopt);
+    /// Fades the background from `from` (white when absent) to the scheme's colour over
+    /// `seconds`.
+    void FlashBg(std::optional<engine::Color> from = std::nullopt, float seconds = 1);
     /// A special floor's flash: from the scheme's background a share of the way towards its
-    /// accent (the hit colour of its bars), so it belongs to the world's colours.
+    /// accent (the hit colour of its bars), so it belongs to the world's colours. It is
+    /// back on the background well before the next one, even where speed changes come
+    /// every beat, so the sky never stays tinted.
     void FlashSpecialFloor();
-    static constexpr float SpecialFloorFlashShare = 0.35f;
+    static constexpr float SpecialFloorFlashShare = 0.2f;
+    static constexpr float SpecialFloorFlashSeconds = 0.35f;
     /// Lands on the scheme's background colour at once.
     void SetBgColour();
     void setCamSizeInstant(float size);

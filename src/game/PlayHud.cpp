@@ -211,6 +211,9 @@ void BuildPlayHud(engine::Scene& scene) {
         engine::UIText& title =
             MenuArt::text(canvas, "", Anchor::Top, {0, -40}, {1100, 50}, 30, engine::TextAnchor::MiddleCenter);
         title.color = MenuArt::kText.withAlpha(0.8f);
+        // A dark rim keeps it readable where the path runs under it.
+        title.outlineWidth = 2;
+        title.outlineColor = engine::Color::black().withAlpha(0.55f);
         title.gameObject().name = "txtLevelName";
         ui->txtLevelName = &title;
     }

@@ -373,6 +373,26 @@ TEST_F(CameraTest, ASpecialFloorFlashesSoftlyInTheWorldsOwnAccent) {
     }
 }
 
+// Speed changes may come every beat or two (world B): each flash is back on the
+// scheme's background before the next, so the sky never stays tinted.
+TEST_F(CameraTest, SpecialFloorFlashesInQuickSuccessionLeaveTheBackgroundUntinted) {
+    auto& vfx = scene->createObject("Vfx").addComponent<scrVfx>();
+    const engine::Color bg = engine::Color::hex(0x0b0b0f), accent = engine::Color::hex(0xff4fd8);
+    vfx.currentColourScheme.colourBg = bg;
+    vfx.currentColourScheme.colourBarsHit = accent;
+    cam->SetBgColour();
+    frame();
+    for (int flash = 0; flash < 6; ++flash) {
+        cam->FlashSpecialFloor();
+        frame();
+        const engine::Color peak = cam->camobj->backgroundColor;
+        EXPECT_GT(peak.r - bg.r, 0.1f * (accent.r - bg.r)) << "the flash shows";
+        EXPECT_LT(peak.r - bg.r, 0.25f * (accent.r - bg.r)) << "a soft step towards the accent";
+        run(0.4);  // the next speed change, 150 beats a minute
+        expectColour(cam->camobj->backgroundColor, bg, "back on the background before the next flash");
+    }
+}
+
 TEST(CameraLowFidelity, ColoursTheSceneByItsWorld) {
     struct Case {
         bool level;

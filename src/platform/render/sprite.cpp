@@ -64,6 +64,13 @@ void Sprite::draw(DrawContext& ctx, const Affine2& m) {
             if (!(g->radius > 0) || color.a <= 0) return;
             float r = g->radius;
             Texture tex = glowTexture(g->innerRadius / r, g->falloff);
+            // Stretched by its object (a band of light): the square onto the object's axes.
+            const float sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+            if (std::fabs(sx - sy) > 0.01f * std::max(sx, sy)) {
+                ctx.list.addTexture(tex.sdl(ctx.list.sdl()), nullptr, m * Affine2{2 * r, 0, 0, 2 * r, -r, -r},
+                                    grayscale ? grayOf(color) : color, blend);
+                return;
+            }
             // Round, so never turned: an upright copy is much cheaper than a rotated one.
             float size = 2 * r * m.uniformScale();
             Vec2 c = m.apply({0, 0});

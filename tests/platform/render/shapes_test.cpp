@@ -91,6 +91,21 @@ TEST(Shapes, GlowFadesFromTheCentreToNothing) {
     EXPECT_EQ(img.at(360, 200).r, 0);
 }
 
+// A glow on a stretched object is a band of light along the object's axes, as any
+// other shape would be, not a round spot.
+TEST(Shapes, AGlowFollowsItsObjectsStretchAndTurn) {
+    for (float turn : {0.f, 90.f}) {
+        Board b;
+        Sprite& s = b.add(GlowShape{0.8f, 0.4f, 2});
+        s.gameObject().localScale = {2, 0.5f};
+        s.gameObject().localRotation = turn;
+        Rect ink = test::inkBox(b.f.frame(), {0, 0, 0, 255}, 20);
+        const float longSide = turn == 0 ? ink.w : ink.h, shortSide = turn == 0 ? ink.h : ink.w;
+        EXPECT_GT(longSide, 250) << "turn " << turn;  // up to 2 × 1.6 units
+        EXPECT_LT(shortSide, 90) << "turn " << turn;  // up to 0.5 × 1.6 units
+    }
+}
+
 TEST(Shapes, FillAndOutlineTakeTheirOwnTints) {
     Board b;
     Sprite& s = b.add(CircleShape{1, 0.2f, Color::white()}, Color::hex(0xff0000));
