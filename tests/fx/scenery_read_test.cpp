@@ -96,6 +96,8 @@ TEST_F(SceneryRead, EachMistakeGivesOneMessageAtTheValueAtFault) {
         {"unknown action", R"([{"floor": 0, "components": [{"kind": "ffxCallFunction", "actions": ["format.disk"]}]}])",
          "/objects/0/components/0/actions/0", "must be one of"},
         {"far out", R"([{"name": "A", "position": [1, 1e300]}])", "/objects/0/position", "too far out"},
+        {"arc past a turn", R"([{"name": "A", "draw": {"shape": "arc", "sweep": 720}}])", "/objects/0/draw/sweep",
+         "from -360 to 360"},
     };
     for (const auto& c : cases) {
         auto problems = place(c.objects);
