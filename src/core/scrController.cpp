@@ -552,6 +552,9 @@ void scrController::OnDamage() {
 }
 
 void scrController::ShowHitText(HitMargin hitMargin, engine::Vec2 position, float angle) {
+    // The floors played for the player after a start from a later floor are no presses
+    // of theirs: nothing judges them on screen.
+    if (currentState == States::Checkpoint) return;
     PlayEffects::ShowHitText(*this, hitMargin, position, angle);
 }
 

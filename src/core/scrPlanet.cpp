@@ -121,7 +121,7 @@ scrPlanet* scrPlanet::SwitchChosen() {
         const engine::Input* in = engine::Input::current();
         const bool tabCheat = KrC::debug() && in && in->getKey(SDLK_TAB);
         if (window.Accepts(error) || tabCheat) {
-            PlayEffects::BarsHit(*c);
+            if (c->currentState != States::Checkpoint) PlayEffects::BarsHit(*c);
             target = currfloor->nextfloor;
             exitAngle = float(targetExitAngle);
         }

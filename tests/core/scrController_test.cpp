@@ -3,6 +3,8 @@
 #include "play_harness.h"
 
 #include "base/scrMisc.h"
+#include "core/PlayContext.h"
+#include "platform/scene.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/device.h"
 
@@ -117,6 +119,32 @@ TEST(PlayController, ACheckpointStartHandsOverOnTheThirdFloorAfterIt) {
     EXPECT_EQ(handedOverOn, 13);
     // The first three floors were played for the player, on time.
     EXPECT_EQ(h.ctrl().mistakesManager.GetHits(HitMargin::Perfect), 3);
+}
+
+TEST(PlayController, TheFloorsPlayedAfterACheckpointStartShowNoJudgmentUntilThePlayerPresses) {
+    // Counts what the run shows of its hits.
+    struct Shown final : PlayEffectsPort {
+        int texts = 0, barHits = 0;
+        void ShowHitText(scrController&, HitMargin, engine::Vec2, float) override { ++texts; }
+        void BarsHit(scrController&) override { ++barHits; }
+    } shown;
+    PlayHarness h;
+    GCS::checkpointNum = 7;
+    h.load(Level("RRRRRRRRRRRRRRRRRRRR", 100));
+    PlayContext* context = h.ctrl().scene().findComponent<PlayContext>();
+    ASSERT_NE(context, nullptr);
+    context->look = &shown;
+    ASSERT_TRUE(h.untilScheduled());
+    ASSERT_EQ(h.ctrl().currentState, States::Checkpoint);
+    ASSERT_TRUE(h.runUntil([&] { return h.ctrl().currentState == States::PlayerControl; }, 2000));
+    // The lead-in moved the planet on three floors, and showed nothing of it.
+    EXPECT_EQ(h.ctrl().currentSeqID, 10);
+    EXPECT_EQ(shown.texts, 0);
+    EXPECT_EQ(shown.barHits, 0);
+    // The player's first press is judged on screen.
+    pressFloorsOnTime(h, 1);
+    EXPECT_EQ(shown.texts, 1);
+    EXPECT_EQ(shown.barHits, 1);
 }
 
 TEST(PlayController, ReservedKeysVoidTheirFrameAndSeveralPressesAreJudgedInOrder) {
