@@ -178,6 +178,10 @@ engine::Routine scrConductor::startMusicRoutine(std::function<void()> onComplete
     takeSources();
     const bool keepOrbit = keepOrbitOnStart;
     keepOrbitOnStart = false;
+    // A replayed song counts its beats and bars again from its new start (the song
+    // position falls back to before 0): left where they were, they would wait a whole
+    // song's length for the position to catch up.
+    if (keepOrbit) nextBeatTime = nextBarTime = 0;
     // Song time falls by pitch × the move of the start: lastHit falls with it.
     auto startAt = [this, keepOrbit](double at) {
         if (keepOrbit) lastHit -= pitch() * (at - dspTimeSong);

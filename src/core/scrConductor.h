@@ -109,7 +109,8 @@ public:
     // --- Operations
     /// The next StartMusic replays the song of a scene that goes on (the world map's
     /// loop): the planets' orbit clock (lastHit) moves with the song's new start, so the
-    /// orbit carries on where it was. Cleared by that start.
+    /// orbit carries on where it was, and beats and bars are announced again from the
+    /// song's new start. Cleared by that start.
     bool keepOrbitOnStart = false;
     /// Schedules the song `buffer` seconds ahead (stopping a start still in progress).
     /// `onSongScheduled` runs one frame after it is scheduled, `onComplete` once it

@@ -6,8 +6,10 @@
 #include "core/LevelFlow.h"
 #include "core/PlayEffects.h"
 #include "core/scrPlanet.h"
+#include "level/scrFloor.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 
 void scrController::OnLandOnPortal(int destination, const std::string& arguments) {
     if (isLevelEditor()) {
@@ -79,12 +81,22 @@ void scrController::JumpToWorldPortal(int world, bool instant) {
     if ((world == 5 || world == 6) && context().stored().OverallProgressStage() < 3) return;
     if (world < -1 || world >= int(GCNS::portalPositions.size()) || !chosenplanet) return;
     engine::GameObject& planet = chosenplanet->gameObject();
+    // Only onto a floor a press could reach: a locked world's path is not landable
+    // (the map marks it so), and a jump must not skip the lock.
+    const engine::Vec2 target =
+        world == -1 ? engine::Vec2{0, 0} : engine::Vec2{float(GCNS::portalPositions[size_t(world)]), -2};
+    scrFloor* landing = nullptr;
+    for (scrFloor* f : scene().findComponents<scrFloor>())
+        if (f->isLandable && f->gameObject().activeInHierarchy() && (f->gameObject().position() - target).length() < 0.25f)
+            landing = f;
+    if (!landing) return;
+    chosenplanet->currfloor = landing;
     if (world == -1) {
-        planet.setPosition({0, 0});
+        planet.setPosition(target);
         menuPhase = 0;
         PlayEffects::CameraToWorldOrigin(*this);
     } else {
-        planet.setPosition({float(GCNS::portalPositions[size_t(world)]), -2});
+        planet.setPosition(target);
         menuPhase = 1;
         PlayEffects::CameraToWorldPortal(*this, instant);
     }

@@ -47,7 +47,8 @@ void RegisterWorldKinds(ComponentRegistry& r) {
             c.statsText = componentOf<engine::TextMesh>(f, "statsText");
             c.sign = componentOf<engine::Sprite>(f, "sign");
         }));
-    r.add(kind<scrWorldMap>("scrWorldMap", {}, nullptr));
+    r.add(kind<scrWorldMap>("scrWorldMap", {Object("hint", false)},
+                            [](scrWorldMap& c, const ComponentFields& f) { c.hint = f.object("hint"); }));
     r.add(kind<scrMenuWorldStatsText>("scrMenuWorldStatsText", {}, nullptr));
     r.add(kind<scrPortalParticles>("scrPortalParticles", {}, nullptr));
     r.add(kind<scrFlavourText>("scrFlavourText", {}, nullptr));

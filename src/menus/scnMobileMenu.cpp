@@ -13,6 +13,7 @@
 #include "input/KrInput.h"
 #include "level/scrFloor.h"
 #include "level/scrLevelMaker.h"
+#include "menus/InstalledLevels.h"
 #include "menus/MenuArt.h"
 #include "menus/MenuDebugPanel.h"
 #include "menus/MenuScenes.h"
@@ -393,6 +394,12 @@ void scnMobileMenu::keys() {
         mobileMenuPhase = MobileMenuPhase::PortalWasSelected;
         GCS::practiceMode = false;
         LevelFlow::Go(LevelFlow::Choose(PortalDestination::EditorScene, LevelFlowState{}));
+        return;
+    }
+    if (in->getKeyDown(SDLK_l)) {
+        // The levels installed from packs, in a list of their own.
+        mobileMenuPhase = MobileMenuPhase::PortalWasSelected;
+        LevelFlow::Go(Travel{TravelHow::Wipe, scnInstalledLevels::kSceneName});
         return;
     }
     if (KrInput::leftPress() && arrowShown(-1)) MoveToPortal(selectedPortal - 1, false);

@@ -6,8 +6,9 @@
 // the selected portal is entered with Space, Enter or a click or tap on it. S or the
 // switch at the bottom turns every portal into its speed trial. Ten quick taps on the
 // logo toggle the debug switch, which shows the debug panel. R lists the replays of the
-// level the selected portal enters; E opens the level editor. An autoplayed run skips
-// the road and enters the selected world (the first one on the logo) after a second.
+// level the selected portal enters; L opens the levels installed from packs, E the
+// level editor. An autoplayed run skips the road and enters the selected world (the
+// first one on the logo) after a second.
 //
 // World positions are relative to `originX`, the logo's x: the road ends just before
 // it, the credits sit 15 units to its left, the portals to its right.

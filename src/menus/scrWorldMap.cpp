@@ -117,7 +117,8 @@ void scrWorldMap::follow() {
     cam->isMoveTweening = false;
     cam->moveToOrigin = false;
     const engine::Vec2 planet = c->chosenplanet->gameObject().position();
-    const engine::Vec2 target{planet.x, -1.f + 0.6f * std::min(planet.y, 0.f)};
+    engine::Vec2 target{planet.x, -1.f + 0.6f * std::min(planet.y, 0.f)};
+    if (hint) target.x = std::max(target.x, hint->position().x);
     engine::GameObject& o = cam->gameObject();
     if (!placed_) {
         o.localPosition = target;

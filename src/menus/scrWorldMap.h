@@ -59,6 +59,11 @@ public:
     bool OpenLevelList(int world);
     LevelListPanel* levelList() const { return list_.get(); }
 
+    /// The map's hint under its title: while the planet is left of it on the road, the
+    /// camera holds the hint's x, so that the hint is whole on screen from the start
+    /// in every language. Unset: the camera follows the planet from the start.
+    engine::GameObject* hint = nullptr;
+
     /// Starts watching a replay from the level list; the game sets it at start.
     static inline std::function<bool(const Replay&, std::string& error)> watchReplay;
 

@@ -48,14 +48,14 @@ DiscordActivity BuildPresence(const PresenceScene& scene) {
         case PresenceScene::Kind::CustomLevel: {
             std::string title = scene.kind == PresenceScene::Kind::Level ? levelTitle(scene.levelName) : scene.songName;
             if (scene.speedTrial && !title.empty()) title = withMultiplier(std::move(title), scene.speedMultiplier);
-            a.details = "Orbiting";
+            a.details = KrString::Get("presence.orbiting");
             a.state = title;
             a.largeImageText = title;
             break;
         }
-        case PresenceScene::Kind::Editor: a.details = "Editing a level"; break;
+        case PresenceScene::Kind::Editor: a.details = KrString::Get("presence.editing"); break;
         case PresenceScene::Kind::Menu:
-            a.details = "Level Select";
+            a.details = KrString::Get("presence.levelSelect");
             if (scene.progressStage > 8) a.state = KrString::Get("levelSelect.GameCompleteFull");
             else if (scene.progressStage > 4) a.state = KrString::Get("levelSelect.GameComplete");
             break;

@@ -30,10 +30,10 @@ struct PresenceScene {
 /// The image shown beside the activity (a key of the chat application's art).
 inline constexpr std::string_view kPresenceImageKey = "planets_icon_stars";
 
-/// The activity for `scene`: "Orbiting" and the level's localized title (with the
-/// speed multiplier in a speed trial) in a level, the song's title in a custom level,
-/// "Level Select" and how far the game is completed elsewhere, "Editing a level" in
-/// the editor.
+/// The activity for `scene`, in the player's language: "Orbiting" and the level's
+/// localized title (with the speed multiplier in a speed trial) in a level, the song's
+/// title in a custom level, "Level Select" and how far the game is completed
+/// elsewhere, "Editing a level" in the editor.
 DiscordActivity BuildPresence(const PresenceScene& scene);
 
 /// The SET_ACTIVITY command for `activity` (empty fields are left out).

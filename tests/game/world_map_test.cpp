@@ -11,9 +11,13 @@
 #include "menus/WorldPortal.h"
 #include "menus/scrWorldMap.h"
 #include "platform/prefs.h"
+#include "platform/render/camera.h"
+#include "platform/render/text_mesh.h"
+#include "platform/scene.h"
 #include "progress/PauseButton.h"
 #include "progress/PauseMenu.h"
 #include "progress/Persistence.h"
+#include "text/KrString.h"
 
 #include <cmath>
 
@@ -142,7 +146,7 @@ TEST_F(WorldMap, TabOnAWorldsPathOpensItsLevelListWhichEntersALevelInTheChosenMo
     };
     key(SDLK_TAB);
     EXPECT_EQ(map->levelList(), nullptr) << "on the road there is no world to list";
-    h.ctrl().JumpToWorldPortal(2, true);  // world 3: locked on a fresh profile
+    chosen().gameObject().setPosition({27, -2});  // world 3's path: locked on a fresh profile
     h.frames(2);
     key(SDLK_TAB);
     EXPECT_TRUE(map->levelList() == nullptr || !map->levelList()->open()) << "a locked world lists nothing";
@@ -199,6 +203,117 @@ TEST_F(WorldMap, ThePauseMenuOnTheMapOffersTheLevelListCalibrationAndQuit) {
     ASSERT_NE(map->levelList(), nullptr);
     EXPECT_TRUE(map->levelList()->open());
     EXPECT_EQ(map->levelList()->world(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The number keys put the planet on a world's path (0 and ` at the origin), but only
+// where walking could take it: a locked world, or the bonus world before its stage,
+// leaves the planet where it is; from a world's path a press walks on as usual.
+TEST_F(WorldMap, NumberKeysJumpOnlyToWorldsThePlanetCouldWalkTo) {
+    struct Case {
+        const char* name;
+        int completeWorlds;
+        int openWorlds;
+    } cases[] = {{"nothing stored", 0, 2}, {"all six complete", 6, 6}};
+    for (const Case& c : cases) {
+        prefs.deleteAll();
+        for (int w = 0; w < c.completeWorlds; ++w) {
+            prefs.setFloat(Persistence::WorldKey(Persistence::keyPercentCompletion, w), 1);
+            prefs.setInt(Persistence::WorldKey(Persistence::keyWorldAttempts, w), 1);
+        }
+        loadMap();
+        auto key = [&](SDL_Keycode k) {
+            h.keyAt(h.host().now() + 0.005, k);
+            h.frames(3);
+        };
+        engine::Vec2 expected{0, 0};
+        for (int w = 0; w < 7; ++w) {
+            key(SDLK_1 + w);
+            if (w < c.openWorlds) expected = {float(13 + 7 * w), -2};
+            EXPECT_NEAR((at() - expected).length(), 0, 1e-3)
+                << c.name << ", key " << w + 1 << ": the planet is at " << at().x << ", " << at().y;
+            EXPECT_EQ(h.ctrl().menuPhase, 1 - int(expected.x == 0)) << c.name << ", key " << w + 1;
+        }
+        key(SDLK_0);
+        EXPECT_NEAR(at().length(), 0, 1e-3) << c.name << ": 0 goes back to the origin";
+        key(SDLK_2);
+        ASSERT_NEAR((at() - engine::Vec2{20, -2}).length(), 0, 1e-3);
+        EXPECT_TRUE(stepTo({20, -1})) << c.name << ": from world 2's path a press walks back up";
+    }
+}
+
+// The map's song loops; the beats the map's decorations pulse on go on after each
+// restart, counted from the song's new start.
+TEST_F(WorldMap, BeatsGoOnAfterTheMapsSongLoops) {
+    loadMap();
+    std::vector<double> beatsAt;  // the song position of each beat announced
+    engine::GameObject& listener = h.engine().activeScene()->createObject("Beat listener");
+    listener.addTag("Beat");
+    auto& ear = listener.addComponent<engine::Component>();
+    ear.handle("OnBeat", [&](const engine::Message&) { beatsAt.push_back(h.songPos()); });
+    const double beat = h.cond().crotchet;
+    int restarts = 0;
+    double last = h.songPos();
+    for (int frame = 0; frame < 60 * 14 && restarts < 2; ++frame) {
+        h.frame();
+        if (h.songPos() < last - 1) {
+            ++restarts;
+            beatsAt.push_back(-100);  // marks the restart
+        }
+        last = h.songPos();
+    }
+    ASSERT_EQ(restarts, 2) << "the silent map song restarts every few seconds";
+    h.runUntil([&] { return h.songPos() > 3 * beat; }, 600);
+    // After each restart the first beat comes as the new playthrough passes 0.
+    for (size_t i = 0; i < beatsAt.size(); ++i) {
+        if (beatsAt[i] != -100) continue;
+        ASSERT_LT(i + 1, beatsAt.size()) << "no beat after a restart";
+        EXPECT_GE(beatsAt[i + 1], 0);
+        EXPECT_LT(beatsAt[i + 1], 0.1) << "the first beat after a restart is late by " << beatsAt[i + 1] << " s";
+        ASSERT_LT(i + 3, beatsAt.size());
+        EXPECT_NEAR(beatsAt[i + 3] - beatsAt[i + 1], 2 * beat, 0.05) << "then one a beat";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The hints under the title are whole on screen from the first frame, in every
+// language (the longest run past the right edge when the camera centred the planet),
+// and the camera still follows the planet along the road.
+TEST_F(WorldMap, TheHintsAreWholeOnScreenAtTheStartInEveryLanguage) {
+    for (SystemLanguage language : KrString::AvailableLanguages) {
+        KrString::ChangeLanguage(language);
+        loadMap();
+        h.frames(5);
+        engine::Camera* cam = engine::Camera::main();
+        ASSERT_NE(cam, nullptr);
+        const engine::Rect screen = cam->pixelRect();
+        for (const char* name : {"Walk hint", "Menu hint"}) {
+            engine::GameObject* o = h.engine().activeScene()->find(name);
+            ASSERT_NE(o, nullptr) << name;
+            auto* text = o->getComponent<engine::TextMesh>();
+            ASSERT_TRUE(text && text->layout().size.x > 0) << name << " is drawn";
+            const engine::Rect b = text->localBounds();
+            const engine::Vec2 at = o->position();
+            for (float x : {b.x, b.x + b.w})
+                for (float y : {b.y, b.y + b.h}) {
+                    const engine::Vec2 p = cam->worldToScreen(at + engine::Vec2{x, y});
+                    EXPECT_TRUE(p.x >= screen.x && p.x <= screen.x + screen.w && p.y >= screen.y &&
+                                p.y <= screen.y + screen.h)
+                        << "language " << int(language) << ": " << name << "'s corner (" << x
+                        << ", " << y << ") is at " << p.x << ", " << p.y;
+                }
+        }
+    }
+    KrString::ChangeLanguage(SystemLanguage::English);
+    for (int x = 1; x <= 10; ++x) ASSERT_TRUE(stepTo({float(x), 0}));
+    h.frames(120);
+    EXPECT_NEAR(engine::Camera::main()->gameObject().position().x, 10, 0.2) << "past the title the camera follows";
 }
 
 }  // namespace

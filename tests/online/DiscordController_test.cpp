@@ -4,6 +4,7 @@
 #include "base/KrConstants.h"
 #include "fake_chat_server.h"
 #include "online/DiscordController.h"
+#include "online/DiscordPresence.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -86,6 +87,28 @@ TEST_F(PresenceTest, TheTextsOfEachScene) {
         EXPECT_EQ(text(a["assets"], "large_image"), "planets_icon_stars");
     }
     for (const std::string& a : server.activities()) EXPECT_EQ(a.find("someone"), std::string::npos) << "no path is shown";
+}
+
+// The labels follow the player's language, as every text the game shows.
+TEST_F(PresenceTest, TheLabelsAreInThePlayersLanguage) {
+    struct Case {
+        SystemLanguage language;
+        const char* orbiting;
+        const char* levelSelect;
+        const char* editing;
+    } cases[] = {
+        {SystemLanguage::Korean, "공전 중", "레벨 선택", "레벨 편집 중"},
+        {SystemLanguage::Spanish, "En órbita", "Selección de nivel", "Editando un nivel"},
+        {SystemLanguage::Japanese, "公転中", "レベル選択", "レベルを編集中"},
+    };
+    for (const Case& c : cases) {
+        KrString::ChangeLanguage(c.language);
+        EXPECT_EQ(BuildPresence({Kind::Level, "1-1", "", false, 1, 0}).details, c.orbiting);
+        EXPECT_EQ(BuildPresence({Kind::CustomLevel, "", "Night Drive", false, 1, 0}).details, c.orbiting);
+        EXPECT_EQ(BuildPresence({Kind::Menu, "", "", false, 1, 0}).details, c.levelSelect);
+        EXPECT_EQ(BuildPresence({Kind::Editor, "", "", false, 1, 0}).details, c.editing);
+    }
+    KrString::ChangeLanguage(SystemLanguage::English);
 }
 
 TEST_F(PresenceTest, SentAtStartOnEachSceneLoadAndOnEachChangeOfSpeed) {
