@@ -152,8 +152,9 @@ void Build(engine::Scene& scene, const CalibrationSceneOptions& options) {
     cond.addoffset = song.addoffset;
     scrSfx::AddTo(scene);
 
-    // The orbit: ring, beat marks on either side, and a dashed ring turning slowly.
-    const Vec2 centre{-0.35f, -0.1f};
+    // The orbit: ring, beat marks on either side, and a dashed ring turning slowly,
+    // in the middle of the screen under the centred instructions.
+    const Vec2 centre{0, -0.1f};
     GameObject& fixed = thing(scene, "PlanetRed", centre);
     shape(fixed, engine::GlowShape{0.55f, 0.1f, 2}, kRed.withAlpha(0.35f), 4);
     shape(thing(scene, "Body", {}, &fixed), engine::CircleShape{0.2f}, kRed, 5);
@@ -181,15 +182,22 @@ void Build(engine::Scene& scene, const CalibrationSceneOptions& options) {
     mark.addComponent<scrCalibrax>();
     mark.setActive(false);
 
-    // Texts.
+    // Texts. The canvas covers the world's letterboxed area, so that canvas and world
+    // keep their places to each other at every window size: the result stands right
+    // of the ring and its average line.
     GameObject& canvasObj = scene.createObject("Canvas");
-    canvasObj.addComponent<engine::Canvas>();
+    canvasObj.addComponent<engine::Canvas>().fitWorldArea = true;
     using A = engine::RectTransform::Anchor;
+    const float unitsToCanvas = 720.f / (2 * cam.orthographicSize);
+    const float resultLeft = (centre.x + 1.3f) * unitsToCanvas + 30;
+    const float belowCentre = -centre.y * unitsToCanvas;
     auto& message = label(canvasObj, "Message", A::Top, {0, -64}, {1100, 110}, 32, engine::TextAnchor::UpperCenter);
-    auto& last = label(canvasObj, "Last", A::Bottom, {-63, 70}, {400, 40}, 26, engine::TextAnchor::MiddleCenter);
-    auto& result = label(canvasObj, "Result", A::Right, {-40, -10}, {440, 260}, 30, engine::TextAnchor::MiddleLeft);
+    auto& last = label(canvasObj, "Last", A::Bottom, {centre.x * unitsToCanvas, 70}, {400, 40}, 26,
+                       engine::TextAnchor::MiddleCenter);
+    auto& result = label(canvasObj, "Result", A::Center, {resultLeft, -belowCentre}, {640 - 30 - resultLeft, 260}, 30,
+                         engine::TextAnchor::MiddleLeft);
     result.lineSpacing = 1.25f;
-    result.gameObject().getComponent<engine::RectTransform>()->pivot = {1, 0.5f};
+    result.gameObject().getComponent<engine::RectTransform>()->pivot = {0, 0.5f};
 
     // The orbiting planet last, so it finds everything above.
     GameObject& planetObj = thing(scene, "PlanetBlue", {centre.x + 1, centre.y});

@@ -36,8 +36,9 @@ CalibrationLimits scrCalibrationPlanet::limits() const {
 }
 
 void scrCalibrationPlanet::start() {
+    // The planet the instructions name is in view from the start, resting on the
+    // right-hand mark until the song starts.
     sprite_ = gameObject().getComponent<engine::Sprite>();
-    if (sprite_) sprite_->color.a = 0;
     GCS::hasVisitedCalibration = true;
     for (engine::UIText* t : {txtlast, txtMessage, txtAvgOffset})
         if (t) KrString::SetLocalizedFont(*t);
@@ -103,7 +104,7 @@ void scrCalibrationPlanet::orbit() {
     const scrConductor* cond = conductor();
     if (!cond) return;
     const double t = cond->songposition_minusi() + double(cond->calibration_i) * cond->pitch();
-    anglerad = AngleAtSongTime(t);
+    anglerad = measure.phase == CalibrationPhase::Instructions ? std::numbers::pi / 2 : AngleAtSongTime(t);
     const engine::Vec2 centre = otherplanet ? otherplanet->position() : engine::Vec2{};
     gameObject().setPosition(centre + engine::Vec2{float(std::sin(anglerad)) * radius, float(std::cos(anglerad)) * radius});
 }

@@ -9,6 +9,7 @@
 #include "platform/render/ui_graphics.h"
 #include "platform/scene.h"
 #include "text/KrString.h"
+#include "text/Placeholders.h"
 
 #include <fmt/format.h>
 
@@ -20,11 +21,6 @@ using Anchor = engine::RectTransform::Anchor;
 
 constexpr float kPanelWidth = 1000, kRowHeight = 50, kRowTop = 150;
 const engine::Color kRow = engine::Color::hex(0x2a2f55);
-
-std::string fill(std::string text, std::string_view hole, std::string_view with) {
-    if (size_t at = text.find(hole); at != std::string::npos) text.replace(at, hole.size(), with);
-    return text;
-}
 
 }  // namespace
 
@@ -59,9 +55,9 @@ void scnInstalledLevels::refresh() {
         const bool chosen = at == selected_;
         std::string line = l.title.empty() ? l.name : l.title;
         if (!l.artist.empty()) line += "  —  " + l.artist;
-        if (!l.author.empty()) line += "    " + fill(KrString::Get("installed.by"), "[author]", l.author);
+        if (!l.author.empty()) line += "    " + Filled(KrString::Get("installed.by"), "[author]", l.author);
         line += "    " + LengthText(l.seconds);
-        line += "    " + fill(KrString::Get("installed.difficulty"), "[score]", fmt::format("{:.1f}", l.difficulty));
+        line += "    " + Filled(KrString::Get("installed.difficulty"), "[score]", fmt::format("{:.1f}", l.difficulty));
         rowTexts[i]->text = line;
         rowBoxes[i]->color = chosen ? MenuArt::kGold : kRow;
         rowTexts[i]->color = chosen ? engine::Color::hex(0x1b1d33) : MenuArt::kText;
@@ -75,7 +71,7 @@ void scnInstalledLevels::act(InstalledLevelsServices::Open how) {
         left_ = true;
         return;
     }
-    say(fill(KrString::Get("installed.cannotOpen"), "[error]", error), true);
+    say(Filled(KrString::Get("installed.cannotOpen"), "[error]", error), true);
 }
 
 void scnInstalledLevels::deleteSelected() {
@@ -84,17 +80,17 @@ void scnInstalledLevels::deleteSelected() {
     const std::string title = l.title.empty() ? l.name : l.title;
     if (!asking_) {
         asking_ = true;
-        say(fill(KrString::Get("installed.confirmDelete"), "[title]", title), true);
+        say(Filled(KrString::Get("installed.confirmDelete"), "[title]", title), true);
         return;
     }
     asking_ = false;
     std::string error;
     if (!services.remove || !services.remove(l, error)) {
-        say(fill(KrString::Get("installed.cannotDelete"), "[error]", error), true);
+        say(Filled(KrString::Get("installed.cannotDelete"), "[error]", error), true);
         return;
     }
     reload();
-    say(fill(KrString::Get("installed.deleted"), "[title]", title), false);
+    say(Filled(KrString::Get("installed.deleted"), "[title]", title), false);
 }
 
 void scnInstalledLevels::update() {

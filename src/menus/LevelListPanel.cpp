@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/render/ui_graphics.h"
 #include "text/KrString.h"
+#include "text/Placeholders.h"
 
 #include <algorithm>
 
@@ -29,11 +30,6 @@ constexpr float kWidth = 900, kHeight = 380, kCellStep = 112, kCellWidth = 100, 
 template <class T> T& centred(T& c) {
     if (auto* rt = c.gameObject().template getComponent<engine::RectTransform>()) rt->pivot = {0.5f, 0.5f};
     return c;
-}
-
-std::string fill(std::string text, std::string_view hole, std::string_view with) {
-    if (size_t at = text.find(hole); at != std::string::npos) text.replace(at, hole.size(), with);
-    return text;
 }
 
 std::string modeName(LevelListPanel::Mode m) {
@@ -127,7 +123,7 @@ void LevelListPanel::refresh() {
     std::string line = hasTitle ? name + "   " + title : name;
     if (!cell.available) line += "   ·   " + KrString::Get("levelSelect.comingSoon");
     status_->text = line;
-    modeText_->text = fill(KrString::Get("levelSelect.mode"), "[mode]", modeName(mode_));
+    modeText_->text = Filled(KrString::Get("levelSelect.mode"), "[mode]", modeName(mode_));
 }
 
 void LevelListPanel::Move(int step) {

@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/render/ui_graphics.h"
 #include "text/KrString.h"
+#include "text/Placeholders.h"
 
 #include <fmt/format.h>
 
@@ -17,11 +18,6 @@ namespace {
 using Anchor = engine::RectTransform::Anchor;
 
 constexpr float kPanelWidth = 760, kRowHeight = 44, kRowTop = 150;
-
-std::string fill(std::string text, std::string_view hole, std::string_view with) {
-    if (size_t at = text.find(hole); at != std::string::npos) text.replace(at, hole.size(), with);
-    return text;
-}
 
 // "2026-12-25T12:00:00Z" as "2026-12-25  12:00" (UTC, as recorded).
 std::string shownDate(const std::string& iso) {
@@ -59,7 +55,7 @@ void ReplayList::Open(const std::string& level, const std::string& title) {
     entries_ = ReplayStore::List(level, ReplayStore::folder());
     selected_ = 0;
     open_ = true;
-    heading_->text = fill(KrString::Get("replays.heading"), "[level]", title);
+    heading_->text = Filled(KrString::Get("replays.heading"), "[level]", title);
     message_->text = entries_.empty() ? KrString::Get("replays.none") : std::string();
     message_->color = MenuArt::kDim;
     panel_->setActive(true);

@@ -30,6 +30,7 @@
 #include "platform/time.h"
 #include "progress/Persistence.h"
 #include "text/KrString.h"
+#include "text/Placeholders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,12 +56,6 @@ void widthWithMargins(engine::UIText* t, float top, float margin) {
     r->anchorMax = {1, top};
     r->pivot = {0.5f, 0.5f};
     r->sizeDelta.x = -2 * margin;
-}
-
-std::string replaced(std::string text, std::string_view hole, std::string_view with) {
-    for (size_t at = text.find(hole); at != std::string::npos; at = text.find(hole, at + with.size()))
-        text.replace(at, hole.size(), with);
-    return text;
 }
 
 }  // namespace
@@ -330,7 +325,7 @@ void scnMobileMenu::refreshSpeedTrialLook(bool flash) {
     const bool on = WorldMenuState::speedTrialsMode;
     if (flash) scrFlash::Flash(engine::Color::white().withAlpha(0.7f));
     if (speedTrialsButton_) {
-        speedTrialsButton_->text = replaced(KrString::Get("levelSelect.speedTrialSwitch"), "[state]",
+        speedTrialsButton_->text = Filled(KrString::Get("levelSelect.speedTrialSwitch"), "[state]",
                                             KrString::Get(on ? "pauseMenu.settings.on" : "pauseMenu.settings.off"));
         speedTrialsButton_->color = on ? MenuArt::kGold : MenuArt::kText;
     }

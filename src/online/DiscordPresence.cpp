@@ -1,6 +1,7 @@
 #include "online/DiscordPresence.h"
 
 #include "text/KrString.h"
+#include "text/Placeholders.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -16,11 +17,8 @@ std::string levelTitle(const std::string& levelName) {
 }
 
 std::string withMultiplier(std::string title, float multiplier) {
-    std::string text = KrString::Get("levelSelect.multiplier");
-    const std::string_view placeholder = "[multiplier]";
-    if (size_t at = text.find(placeholder); at != std::string::npos)
-        text.replace(at, placeholder.size(), fmt::format("{:.1f}", multiplier));
-    return title + " (" + text + ")";
+    return title + " (" + Filled(KrString::Get("levelSelect.multiplier"), "[multiplier]", fmt::format("{:.1f}", multiplier)) +
+           ")";
 }
 
 // The chat client refuses a text longer than 128 bytes (and the whole activity with

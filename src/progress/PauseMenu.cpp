@@ -180,7 +180,7 @@ void PauseMenu::ToggleSettingsMenu() {
         currentButtons.clear();
         isOnSettingsMenu = true;
         const bool mobile = scrMisc::IsMobile();
-        const float y0 = mobile ? settings_mobile_y0 : settings_desktop_y0;
+        float y0 = mobile ? settings_mobile_y0 : settings_desktop_y0;
         float step = mobile ? settings_mobile_yDelta : settings_desktop_yDelta;
         const float height = mobile ? settings_mobile_height : settings_desktop_height;
         const Platform platform = mobile ? Platform::Android : scrMisc::platform;
@@ -198,23 +198,29 @@ void PauseMenu::ToggleSettingsMenu() {
         // down to entries kMinEntryGap apart; a longer one scrolls.
         const int listed = int(currentButtons.size());
         int inView = listed;
+        float markRoom = 0;
         if (auto* rt = settingsParent ? settingsParent->getComponent<engine::RectTransform>() : nullptr; rt && listed > 1) {
-            const float room = rt->rect().h + y0 - height - kColumnBottomMargin;
+            float room = rt->rect().h + y0 - height - kColumnBottomMargin;
             if (room > 0) step = std::min(step, room / float(listed - 1));
             if (step < height + kMinEntryGap) {
                 step = height + kMinEntryGap;
+                markRoom = kScrollMarkRoom;
+                y0 -= markRoom;
+                room -= 2 * markRoom;
                 inView = std::clamp(int(std::floor(std::max(room, 0.f) / step)) + 1, 1, listed);
             }
         }
+        settingsMarkRoom_ = markRoom;
         settingsY0_ = y0;
         settingsStep_ = step;
         settingsInView_ = inView;
         settingsScroll_ = 0;
         placeSettings();
-        // The panel ends 8 units below the last entry in view (4 from the top, as it starts).
+        // The panel ends 8 units below the last entry in view (4 from the top, as it
+        // starts), and below the mark under it when the column scrolls.
         if (settingsPanel)
             if (auto* rt = settingsPanel->getComponent<engine::RectTransform>())
-                rt->sizeDelta.y = -(y0 - step * float(std::max(inView, 1) - 1) - height) - 4 + 8;
+                rt->sizeDelta.y = -(y0 - step * float(std::max(inView, 1) - 1) - height) - 4 + 8 + markRoom;
         selectedIndex = 0;
         fillSettingsLabels();
         isOnSettingsMenu = true;
@@ -272,8 +278,11 @@ void PauseMenu::placeSettings() {
         e->gameObject().setActive(inView);
         if (e->rectTransform) e->rectTransform->anchoredPosition.y = settingsY0_ - settingsStep_ * float(i - settingsScroll_);
     }
-    const float top = settingsY0_ + settings_desktop_height / 2 + 4;
-    const float bottom = settingsY0_ - settingsStep_ * float(settingsInView_ - 1) - settings_desktop_height / 2 - 4;
+    // Entries and marks are placed by their top edges; each mark stands in the middle
+    // of the room left above the first entry in view and below the last.
+    const float room = std::max(settingsMarkRoom_ - kScrollMarkHeight, 0.f) / 2;
+    const float top = settingsY0_ + kScrollMarkHeight + room;
+    const float bottom = settingsY0_ - settingsStep_ * float(settingsInView_ - 1) - settings_desktop_height - room;
     if (settingsMoreAbove) {
         settingsMoreAbove->setActive(isOnSettingsMenu && settingsScroll_ > 0);
         if (auto* rt = settingsMoreAbove->getComponent<engine::RectTransform>()) rt->anchoredPosition.y = top;

@@ -124,6 +124,9 @@ public:
     /// The column closes up until its entries touch (this gap between them); a list
     /// longer than that scrolls, keeping the focused entry in view.
     static constexpr float kMinEntryGap = 0;
+    /// A scrolling column starts this much lower and leaves as much under its last
+    /// entry: the marks of what is scrolled off sit there, clear of the title.
+    static constexpr float kScrollMarkRoom = 12, kScrollMarkHeight = 6;
     /// First entry in view and how many fit (all of them when the list does not scroll).
     int settingsScroll() const { return settingsScroll_; }
     int settingsInView() const { return settingsInView_; }
@@ -247,7 +250,7 @@ private:
     std::vector<PauseScreenMode> modes_;
     // The settings column as laid out when it opened.
     int settingsScroll_ = 0, settingsInView_ = 0;
-    float settingsY0_ = 0, settingsStep_ = 0;
+    float settingsY0_ = 0, settingsStep_ = 0, settingsMarkRoom_ = 0;
 
     /// What the store's language entry held before the player browsed languages
     /// (empty: no entry); nothing while no language was browsed to.

@@ -231,7 +231,7 @@ PauseArrowButton& settingsEntry(GameObject& parent, PauseMenu& menu, const Setti
 
 // A small triangle over (up) or under the column, hidden until the list scrolls.
 GameObject& scrollMark(GameObject& parent, const char* name, bool up, const PauseMenuLook& look) {
-    GameObject& o = child(parent, name, RectTransform::Anchor::Top, {kColumnX, 0}, {12, 6});
+    GameObject& o = child(parent, name, RectTransform::Anchor::Top, {kColumnX, 0}, {12, PauseMenu::kScrollMarkHeight});
     auto& img = o.addComponent<UIImage>();
     img.shape = up ? triangle({-5, -2.5f}, {0, 2.5f}, {5, -2.5f}) : triangle({-5, 2.5f}, {5, 2.5f}, {0, -2.5f});
     img.color = look.unselectedLabelColor;

@@ -8,7 +8,11 @@
 #include "calibration/scrCalibrax.h"
 #include "core/PlayEffects.h"
 #include "platform/files.h"
+#include "platform/scene.h"
+#include "platform/render/camera.h"
+#include "platform/render/canvas.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sprite.h"
 #include "platform/render/ui_graphics.h"
 #include "text/KrString.h"
 
@@ -26,8 +30,8 @@ constexpr const char* kSongs = VORLO_GENERATED_DIR "/songs";
 
 class CalibrationRun : public ::testing::Test {
 protected:
-    void start(int fps = 60) {
-        h = std::make_unique<playtest::PlayHarness>(fps);
+    void start(int fps = 60, engine::HostConfig window = {}) {
+        h = std::make_unique<playtest::PlayHarness>(fps, window);
         KrString::reset();
         options.songsFolder = kSongs;
         options.hostToAudioTime = h->options.hostToAudioTime;
@@ -280,3 +284,44 @@ TEST_F(CalibrationRun, PictureOfTheResultScreen) {
     EXPECT_TRUE(last.savePng(VORLO_GENERATED_DIR "/calibration_result.png", error)) << error;
     EXPECT_EQ(planet()->txtAvgOffset->layout().missingGlyphs, 0);
 }
+
+namespace {
+
+// The ring stands in the middle of the window under the centred instructions at any
+// window size, the result beside it clear of the ring and its average line; the blue
+// planet the instructions name rests on the right-hand mark before the song starts.
+TEST_F(CalibrationRun, TheRingIsCentredAtEveryWindowSizeWithTheBluePlanetInViewFromTheStart) {
+    for (SDL_Point size : {SDL_Point{1280, 720}, SDL_Point{1024, 768}, SDL_Point{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        engine::HostConfig window;
+        window.width = size.x;
+        window.height = size.y;
+        start(60, window);
+        renderer = std::make_unique<engine::Renderer>(h->engine(), h->host());
+        openPlain();
+        h->frames(10);
+        engine::Scene& scene = *h->engine().activeScene();
+        engine::Camera* cam = engine::Camera::main();
+        ASSERT_NE(cam, nullptr);
+        const engine::Vec2 ring = scene.find("Ring")->position();
+        const engine::Vec2 onScreen = cam->worldToScreen(ring);
+        EXPECT_NEAR(onScreen.x, float(size.x) / 2, 1) << "the ring's centre";
+        const engine::Rect message = planet()->txtMessage->gameObject().getComponent<engine::RectTransform>()->screenRect();
+        EXPECT_NEAR(message.x + message.w / 2, onScreen.x, 1) << "under the instructions";
+        const engine::Rect result = planet()->txtAvgOffset->gameObject().getComponent<engine::RectTransform>()->screenRect();
+        EXPECT_GT(result.x, cam->worldToScreen(ring + engine::Vec2{1.3f, 0}).x) << "the result clears the average line";
+        EXPECT_LE(result.x + result.w, cam->pixelRect().x + cam->pixelRect().w) << "and stays on the picture";
+        // The blue planet: drawn, on the right-hand beat mark, still until the song starts.
+        scrCalibrationPlanet& blue = *planet();
+        auto* sprite = blue.gameObject().getComponent<engine::Sprite>();
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_FLOAT_EQ(sprite->color.a, 1);
+        EXPECT_NEAR((blue.gameObject().position() - (ring + engine::Vec2{1, 0})).length(), 0, 1e-3);
+        h->frames(30);
+        EXPECT_NEAR((blue.gameObject().position() - (ring + engine::Vec2{1, 0})).length(), 0, 1e-3);
+        renderer.reset();
+        h.reset();
+    }
+}
+
+}  // namespace

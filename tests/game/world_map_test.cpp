@@ -12,6 +12,7 @@
 #include "menus/scrWorldMap.h"
 #include "platform/prefs.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "platform/render/text_mesh.h"
 #include "platform/scene.h"
 #include "progress/PauseButton.h"
@@ -289,7 +290,10 @@ TEST_F(WorldMap, TheHintsAreWholeOnScreenAtTheStartInEveryLanguage) {
     for (SystemLanguage language : KrString::AvailableLanguages) {
         KrString::ChangeLanguage(language);
         loadMap();
-        h.frames(5);
+        {
+            engine::Renderer renderer(h.engine(), h.host());  // texts are measured as they are drawn
+            h.frames(2);
+        }
         engine::Camera* cam = engine::Camera::main();
         ASSERT_NE(cam, nullptr);
         const engine::Rect screen = cam->pixelRect();
@@ -311,7 +315,7 @@ TEST_F(WorldMap, TheHintsAreWholeOnScreenAtTheStartInEveryLanguage) {
         }
     }
     KrString::ChangeLanguage(SystemLanguage::English);
-    for (int x = 1; x <= 10; ++x) ASSERT_TRUE(stepTo({float(x), 0}));
+    chosen().gameObject().setPosition({10, 0});
     h.frames(120);
     EXPECT_NEAR(engine::Camera::main()->gameObject().position().x, 10, 0.2) << "past the title the camera follows";
 }

@@ -132,6 +132,26 @@ TEST_F(PauseMenuRows, ALongListScrollsWithTheKeysTheWheelAndThePadKeepingTheFocu
     EXPECT_EQ(m.settingsScroll(), listed - m.settingsInView()) << "scrolled no further than needed";
     EXPECT_TRUE(m.settingsMoreAbove->activeSelf());
     EXPECT_FALSE(m.settingsMoreBelow->activeSelf());
+    {
+        // The mark above sits in a gap of its own: clear of the title and of the first
+        // entry in view, inside the panel.
+        auto rectOf = [](engine::GameObject& o) { return o.getComponent<engine::RectTransform>()->screenRect(); };
+        const engine::Rect mark = rectOf(*m.settingsMoreAbove);
+        const engine::Rect title = rectOf(*m.settingsContainer->findChild("Title"));
+        const engine::Rect first = onScreen(m.currentButtons[size_t(m.settingsScroll())]);
+        EXPECT_GE(mark.y, title.y + title.h + 2) << "the mark is below the title, with space";
+        EXPECT_LE(mark.y + mark.h, first.y - 1) << "and above the first entry in view";
+        key(SDLK_DOWN);  // round to the top
+        ASSERT_EQ(m.settingsScroll(), 0);
+        ASSERT_TRUE(m.settingsMoreBelow->activeSelf());
+        const engine::Rect below = rectOf(*m.settingsMoreBelow);
+        const engine::Rect last = onScreen(m.currentButtons[size_t(m.settingsInView() - 1)]);
+        const engine::Rect panel = rectOf(*m.settingsPanel);
+        EXPECT_GE(below.y, last.y + last.h + 1) << "the mark below is under the last entry in view";
+        EXPECT_LE(below.y + below.h, panel.y + panel.h - 2) << "inside the panel";
+        key(SDLK_UP);  // round to the bottom again
+        ASSERT_EQ(focused(), "clearData");
+    }
     // The panel beside the last entry stays inside the window too.
     const engine::Rect info = m.entry(Setting::ClearData)->info->getComponent<engine::RectTransform>()->screenRect();
     EXPECT_LE(info.y + info.h, 720.f);
