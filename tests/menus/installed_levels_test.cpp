@@ -1,10 +1,11 @@
-// The installed-levels list as the player drives it: L in the map's level list opens
-// it, Up and Down choose, Enter plays, P practises, E edits, Delete asks first and a
+// The installed-levels list as the player drives it: L in the map's level list (or on
+// the world menu) opens it, Up and Down choose, Enter plays, P practises, E edits, Delete asks first and a
 // second Delete removes the level, any other key keeps it, Escape goes back.
 #include "menus_fixture.h"
 
 #include "menus/InstalledLevels.h"
 #include "menus/LevelListPanel.h"
+#include "menus/scnMobileMenu.h"
 #include "platform/render/ui_graphics.h"
 
 #include <utility>
@@ -71,6 +72,17 @@ TEST_F(InstalledLevelsTest, TheMapsLevelListOpensItWithLAndShowsEachLevelsDetail
     EXPECT_FALSE(list().rowBoxes[3]->gameObject().activeSelf());
     pressKey(SDLK_ESCAPE);
     EXPECT_TRUE(runUntilActive(std::string(GCNS::sceneLevelSelect))) << "Escape goes back";
+}
+
+TEST_F(InstalledLevelsTest, TheWorldMenuOpensItWithLToo) {
+    prefs->setInt(std::string(Persistence::keyPassedTutorial), 1);  // the menu opens on the strip
+    engine->registerScene("world menu", [](engine::Scene& s) { s.createObject("Menu").addComponent<scnMobileMenu>(); });
+    engine->loadSceneNow("world menu");
+    frames(90);  // the strip has slid in
+    pressKey(SDLK_l);
+    ASSERT_TRUE(runUntilActive(scnInstalledLevels::kSceneName));
+    frames(2);
+    EXPECT_EQ(list().levels().size(), 3u);
 }
 
 TEST_F(InstalledLevelsTest, KeysPlayPractiseEditAndDeleteOnlyAfterASecondPress) {
