@@ -29,6 +29,7 @@ void PlayEffects::ShowHitText(scrController& c, HitMargin m, engine::Vec2 positi
     look(c).ShowHitText(c, m, position, angle);
 }
 void PlayEffects::ShowOverload(scrController& c) { look(c).ShowOverload(c); }
+void PlayEffects::ShowMissed(scrController& c) { look(c).ShowMissed(c); }
 void PlayEffects::ShowPercent(scrController& c) { look(c).ShowPercent(c); }
 void PlayEffects::RunFloorEffects(scrController& c, scrFloor& floor, bool hifi) { look(c).RunFloorEffects(c, floor, hifi); }
 

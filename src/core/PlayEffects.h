@@ -42,6 +42,7 @@ public:
     // --- Texts
     virtual void ShowHitText(scrController&, HitMargin, engine::Vec2 /*position*/, float /*angle*/) {}
     virtual void ShowOverload(scrController&) {}
+    virtual void ShowMissed(scrController&) {}
     virtual void ShowPercent(scrController&) {}
     // --- Floor effects attached to a landed floor
     virtual void RunFloorEffects(scrController&, scrFloor&, bool /*hifi*/) {}
@@ -87,6 +88,8 @@ void FailBarRewind(scrController& c);
 void ShowHitText(scrController& c, HitMargin hitMargin, engine::Vec2 position, float angle);
 /// The countdown text says the bar overflowed.
 void ShowOverload(scrController& c);
+/// The countdown text says the run failed because a floor was missed.
+void ShowMissed(scrController& c);
 /// The completion percentage after a failed boss or solo run.
 void ShowPercent(scrController& c);
 /// The congratulation text of a won level.

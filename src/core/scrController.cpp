@@ -563,7 +563,9 @@ void scrController::FailAction(bool overload) {
     // A run fails once; a late miss in the frame the bar overflows is the same failure.
     if (currentState == States::Fail || currentState == States::Fail2 || currentState == States::Won) return;
     ChangeState(States::Fail);
+    // Why the run ends: a newcomer whose planets simply vanish cannot tell.
     if (overload) PlayEffects::ShowOverload(*this);
+    else PlayEffects::ShowMissed(*this);
     if (!GCS::lofiVersion) PlayEffects::DamageFlash(*this);
     AudioManager* am = AudioManager::Instance();
     scrConductor* cond = conductor();

@@ -79,6 +79,7 @@ void scrHitText::Init(HitMargin margin) {
 
 void scrHitText::Show(engine::Vec2 position, float angle, float delay) {
     timer = -delay;
+    supersededAt_ = kNever;
     origin_ = position;
     canvas->setActive(true);
     dead = false;
@@ -88,9 +89,14 @@ void scrHitText::Show(engine::Vec2 position, float angle, float delay) {
     apply();
 }
 
+void scrHitText::Supersede(float after) {
+    if (!dead) supersededAt_ = std::min(supersededAt_, timer + after);
+}
+
 void scrHitText::Hide() {
     dead = true;
     timer = 0;
+    supersededAt_ = kNever;
     if (canvas) canvas->setActive(false);
 }
 
@@ -105,13 +111,14 @@ void scrHitText::apply() {
     float pop = 1 + (kPopScale - 1) * (1 - engine::evaluate(engine::Ease::OutCubic, timer / kPopDuration));
     t.localScale = {pop, pop};
     float fade = timer <= FadeDelay ? 0.f : engine::evaluate(engine::Ease::OutQuad, (timer - FadeDelay) / FadeDuration);
-    text->color.a = this->timer < 0 ? 0.f : 1 - fade;
+    const float hurry = std::clamp((this->timer - supersededAt_) / HurryDuration, 0.f, 1.f);
+    text->color.a = this->timer < 0 ? 0.f : (1 - fade) * (1 - hurry);
 }
 
 void scrHitText::update() {
     if (dead) return;
     timer += float(engine::Time::deltaTime);
-    if (timer > Lifetime) {
+    if (timer > Lifetime || timer > supersededAt_ + HurryDuration) {
         Hide();
         return;
     }
@@ -144,7 +151,10 @@ bool scrHitTextPool::Show(HitMargin margin, engine::Vec2 position, float angle) 
     for (scrHitText* t : texts_[m])
         if (t->dead) {
             const scrConductor* cond = scrConductor::instance();
-            t->Show(position, angle, cond ? cond->calibration_v : 0.f);
+            const float delay = cond ? cond->calibration_v : 0.f;
+            for (auto& list : texts_)
+                for (scrHitText* shown : list) shown->Supersede(delay);
+            t->Show(position, angle, delay);
             return true;
         }
     return false;

@@ -3,7 +3,9 @@
 // The pool makes every text when the scene is built (20 per judgment) and only
 // reuses them: showing one sets a few numbers and a flag, so judging a press never
 // allocates. A text fades after half a second, tilts by its press's timing error,
-// and is free again one second after it appeared.
+// and is free again one second after it appeared. A newer judgment hurries the
+// texts still showing out of sight, so that texts of presses in quick succession
+// never stand over each other unreadably: the newest is the one to read.
 #pragma once
 
 #include "base/GameConstants.h"
@@ -37,6 +39,8 @@ public:
     static constexpr float FadeDelay = 0.5f, FadeDuration = 1.f;
     /// A tilted text reaches its full tilt (error × 20 degrees) after this.
     static constexpr float TiltDuration = 2.f;
+    /// A text a newer judgment replaces fades out over this and is freed.
+    static constexpr float HurryDuration = 0.12f;
 
     std::unique_ptr<engine::Component> clone() const override { return nullptr; }
 
@@ -46,6 +50,8 @@ public:
     /// error) unless the judgment is Perfect.
     /// `delay`: seconds before it appears (the visual offset; negative: it starts that far on).
     void Show(engine::Vec2 position, float angle, float delay = 0);
+    /// A newer judgment appears `after` seconds from now: this text fades out then.
+    void Supersede(float after);
     /// Hides the text and frees it.
     void Hide();
     void update() override;
@@ -60,6 +66,8 @@ private:
     void apply();
     float baseRotation_ = 0;  // the camera's rotation when shown
     float tilt_ = 0;          // degrees reached at TiltDuration
+    float supersededAt_ = kNever;  // timer value at which a newer text appears
+    static constexpr float kNever = 1e9f;
     engine::Vec2 origin_;
 };
 

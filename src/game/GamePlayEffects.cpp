@@ -43,6 +43,9 @@ public:
     void ShowOverload(scrController& c) override {
         if (scrCountdown* cd = FindCountdown(c.scene())) cd->ShowOverload();
     }
+    void ShowMissed(scrController& c) override {
+        if (scrCountdown* cd = FindCountdown(c.scene())) cd->ShowMissed();
+    }
     void ShowPercent(scrController& c) override {
         if (scrPercentageComplete* p = FindPercentage(c.scene())) p->UpdatePercent();
     }

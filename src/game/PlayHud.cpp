@@ -41,6 +41,7 @@ std::string scrCountdown::TextNow() {
     scrController* c = controller();
     scrConductor* cond = conductor();
     if (overload_) return KrString::Get("status.overload");
+    if (missed_) return KrString::Get("status.missed");
     if (GCS::d_chinese || !c || !cond) return {};
     if (goClearAt_ >= 0) return engine::Time::unscaledTime < goClearAt_ ? KrString::Get("status.go") : std::string();
     if (c->goShown) return {};
@@ -66,6 +67,7 @@ std::string scrCountdown::TextNow() {
 }
 
 void scrCountdown::ShowOverload() { overload_ = true; }
+void scrCountdown::ShowMissed() { missed_ = true; }
 
 void scrCountdown::CancelGo() {
     goClearAt_ = engine::Time::unscaledTime;

@@ -31,13 +31,15 @@ public:
     std::string TextNow();
     /// The countdown says the failure bar overflowed.
     void ShowOverload();
+    /// The countdown says the run failed on a floor missed (no press in time).
+    void ShowMissed();
     /// Clears the text.
     void CancelGo();
 
     void update() override;
 
 private:
-    bool overload_ = false;
+    bool overload_ = false, missed_ = false;
     double goClearAt_ = -1;  ///< unscaled time at which the "go" text clears
 };
 

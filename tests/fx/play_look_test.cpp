@@ -9,6 +9,9 @@
 #include "fx/scrFailBar.h"
 #include "fx/scrFlash.h"
 #include "fx/scrHitText.h"
+#include "game/PlayHud.h"
+#include "platform/render/ui_graphics.h"
+#include "text/KrString.h"
 
 using namespace playtest;
 
@@ -72,7 +75,7 @@ TEST(PlayLookRun, AutoplayLightsThePathShowsPerfectTextsAndTheCameraFollowsAndTu
     EXPECT_EQ(red->chosen(), h.ctrl().chosenplanet == h.ctrl().redPlanet);
 }
 
-TEST(PlayLookRun, ARejectedPressFillsTheBarAndFlashesRedAndAMissKillsBothPlanets) {
+TEST(PlayLookRun, ARejectedPressFillsTheBarAndFlashesRedAndAMissKillsBothPlanetsAndSaysSo) {
     PlayHarness h;
     ASSERT_TRUE(playUntilTheBarIsArmed(h));
     pressHalfABeatEarly(h);
@@ -93,6 +96,10 @@ TEST(PlayLookRun, ARejectedPressFillsTheBarAndFlashesRedAndAMissKillsBothPlanets
     auto* blue = h.ctrl().bluePlanet->gameObject().getComponent<PlanetLook>();
     EXPECT_TRUE(red->dead());
     EXPECT_TRUE(blue->dead());
+    // And the screen says why: the planets simply vanishing tells a newcomer nothing.
+    scrCountdown* countdown = FindCountdown(*h.engine().activeScene());
+    ASSERT_TRUE(countdown && countdown->text);
+    EXPECT_EQ(countdown->text->text, KrString::Get("status.missed"));
 }
 
 TEST(PlayLookRun, WithTheFlashSwitchOffARejectedPressStillDamagesAndMovesTheFadeButShowsNoRed) {

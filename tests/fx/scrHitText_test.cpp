@@ -1,6 +1,6 @@
 // Judgment texts: the pool per judgment, the text and colour of each judgment, the
-// half-second hold and fade, the tilt by the press's error, freeing after a second,
-// and showing texts without allocating.
+// half-second hold and fade, a newer judgment hurrying the last out, the tilt by the
+// press's error, freeing after a second, and showing texts without allocating.
 #include "fx_fixture.h"
 
 #include "alloc_counter.h"
@@ -83,19 +83,50 @@ TEST_F(HitTextTest, ATextHoldsHalfASecondThenFadesAndIsFreedAfterOne) {
     EXPECT_FALSE(t.canvas->activeSelf());
 }
 
+// Presses in quick succession: each new judgment hurries the one before out of sight
+// (it stood over the new one, both still opaque, and neither could be read).
+TEST_F(HitTextTest, ANewerJudgmentHurriesTheOneStillShowingOutOfSight) {
+    pool->Show(HitMargin::LatePerfect, {0, 1}, 0.2f);
+    scrHitText& late = shownLast(HitMargin::LatePerfect);
+    run(0.3);
+    EXPECT_FLOAT_EQ(late.text->color.a, 1);
+    pool->Show(HitMargin::EarlyPerfect, {1.5f, 1}, -0.2f);
+    scrHitText& early = shownLast(HitMargin::EarlyPerfect);
+    run(0.06);
+    EXPECT_GT(late.text->color.a, 0.2f) << "it fades rather than vanishing";
+    EXPECT_LT(late.text->color.a, 0.8f);
+    run(0.1);
+    EXPECT_TRUE(late.dead) << "gone, and free again";
+    EXPECT_FALSE(late.canvas->activeSelf());
+    EXPECT_FLOAT_EQ(early.text->color.a, 1) << "the newest one is the one to read";
+    run(0.4);
+    EXPECT_FALSE(early.dead) << "and it keeps its own half second and fade";
+    // A text waiting for the visual offset stays unseen, and the one before stays in
+    // sight until the newer one appears.
+    scrHitText& next = *pool->texts(HitMargin::Perfect).front();
+    next.Show({3, 1}, 0, 0.2f);
+    early.Supersede(0.2f);
+    run(0.15);
+    EXPECT_GT(early.text->color.a, 0.3f) << "still shown while the newer text waits";
+    run(0.2);
+    EXPECT_TRUE(early.dead);
+    EXPECT_FLOAT_EQ(next.text->color.a, 1);
+}
+
 TEST_F(HitTextTest, AnEarlyOrLateTextTiltsByItsErrorFromTheCameraTurnButAPerfectStandsStraight) {
     auto& camObj = scene->createObject("Camera");
     camObj.addComponent<scrCamera>();
     camObj.localRotation = 25;
     const float error = 0.5f;  // radians between the ideal and the pressed angle
     pool->Show(HitMargin::VeryEarly, {0, 1}, error);
-    pool->Show(HitMargin::Perfect, {0, 1}, error);
     scrHitText& early = shownLast(HitMargin::VeryEarly);
-    scrHitText& perfect = shownLast(HitMargin::Perfect);
     EXPECT_FLOAT_EQ(early.text->gameObject().localRotation, 25) << "turned to the camera at first";
     run(0.5);
     float part = engine::evaluate(engine::Ease::OutQuad, 0.5f / scrHitText::TiltDuration);
     EXPECT_NEAR(early.text->gameObject().localRotation, 25 + error * 20 * part, 0.1f);
+    pool->Show(HitMargin::Perfect, {0, 1}, error);
+    scrHitText& perfect = shownLast(HitMargin::Perfect);
+    run(0.5);
     EXPECT_FLOAT_EQ(perfect.text->gameObject().localRotation, 25) << "Perfect never tilts";
     pool->Show(HitMargin::VeryEarly, {0, 1}, -error);
     run(0.5);

@@ -48,6 +48,15 @@ protected:
         ASSERT_TRUE(h.untilScheduled());
         h.frames(3);
     }
+    // A profile whose first `n` worlds are complete, then the map.
+    void loadMapWithWorldsComplete(int n) {
+        prefs.deleteAll();
+        for (int w = 0; w < n; ++w) {
+            prefs.setFloat(Persistence::WorldKey(Persistence::keyPercentCompletion, w), 1);
+            prefs.setInt(Persistence::WorldKey(Persistence::keyWorldAttempts, w), 1);
+        }
+        loadMap();
+    }
     scrPlanet& chosen() { return *h.ctrl().chosenplanet; }
     engine::Vec2 at() { return chosen().gameObject().position(); }
     // Presses when the orbiting planet points at `target`, and runs until it is there.
@@ -106,12 +115,7 @@ TEST_F(WorldMap, EachProgressStoreOpensItsWorldsAndPortals) {
         bool trials;  // speed-trial portals open
     } cases[] = {{"nothing stored", 0, 2, false}, {"worlds 1 to 4 complete", 4, 5, false}, {"all six complete", 6, 6, true}};
     for (const Case& c : cases) {
-        prefs.deleteAll();
-        for (int w = 0; w < c.completeWorlds; ++w) {
-            prefs.setFloat(Persistence::WorldKey(Persistence::keyPercentCompletion, w), 1);
-            prefs.setInt(Persistence::WorldKey(Persistence::keyWorldAttempts, w), 1);
-        }
-        loadMap();
+        loadMapWithWorldsComplete(c.completeWorlds);
         for (int w = 0; w < 7; ++w) {
             const float x = float(13 + 7 * w);
             scrFloor* portal = floorAt({x, -3});
@@ -220,12 +224,7 @@ TEST_F(WorldMap, NumberKeysJumpOnlyToWorldsThePlanetCouldWalkTo) {
         int openWorlds;
     } cases[] = {{"nothing stored", 0, 2}, {"all six complete", 6, 6}};
     for (const Case& c : cases) {
-        prefs.deleteAll();
-        for (int w = 0; w < c.completeWorlds; ++w) {
-            prefs.setFloat(Persistence::WorldKey(Persistence::keyPercentCompletion, w), 1);
-            prefs.setInt(Persistence::WorldKey(Persistence::keyWorldAttempts, w), 1);
-        }
-        loadMap();
+        loadMapWithWorldsComplete(c.completeWorlds);
         auto key = [&](SDL_Keycode k) {
             h.keyAt(h.host().now() + 0.005, k);
             h.frames(3);
