@@ -124,13 +124,16 @@ TEST_F(HitTextTest, AnEarlyOrLateTextTiltsByItsErrorFromTheCameraTurnButAPerfect
     run(0.5);
     float part = engine::evaluate(engine::Ease::OutQuad, 0.5f / scrHitText::TiltDuration);
     EXPECT_NEAR(early.text->gameObject().localRotation, 25 + error * 20 * part, 0.1f);
+    const float turnNow = camObj.rotation();  // the camera eases its turn back meanwhile
     pool->Show(HitMargin::Perfect, {0, 1}, error);
     scrHitText& perfect = shownLast(HitMargin::Perfect);
     run(0.5);
-    EXPECT_FLOAT_EQ(perfect.text->gameObject().localRotation, 25) << "Perfect never tilts";
+    EXPECT_FLOAT_EQ(perfect.text->gameObject().localRotation, turnNow) << "Perfect never tilts";
+    const float turnThen = camObj.rotation();
     pool->Show(HitMargin::VeryEarly, {0, 1}, -error);
     run(0.5);
-    EXPECT_LT(shownLast(HitMargin::VeryEarly).text->gameObject().localRotation, 25) << "the other sign tilts the other way";
+    EXPECT_NEAR(shownLast(HitMargin::VeryEarly).text->gameObject().localRotation, turnThen - error * 20 * part, 0.1f)
+        << "the other sign tilts the other way";
 }
 
 TEST_F(HitTextTest, ShowingAndAnimatingTextsDoesNotAllocate) {
