@@ -5,20 +5,9 @@
 // A level whose scene the game lacks is shown dimmed and cannot be entered.
 #pragma once
 
-#include "progress/Replay.h"
+#include "menus/ReplayList.h"  // the replay list it opens, and the engine names both use
 
-#include <functional>
 #include <memory>
-#include <string>
-#include <vector>
-
-namespace engine {
-class GameObject;
-class UIImage;
-class UIText;
-}  // namespace engine
-
-class ReplayList;
 
 class LevelListPanel {
 public:
@@ -29,7 +18,7 @@ public:
         engine::UIImage* box = nullptr;
         engine::UIText* label = nullptr;
     };
-    using Watch = std::function<bool(const Replay&, std::string& error)>;
+    using Watch = ReplayList::Watch;
 
     /// Builds the (hidden) panel on a canvas of its own in the scene of `owner`.
     LevelListPanel(engine::GameObject& owner, Watch watch);
