@@ -188,40 +188,78 @@ void Engine::processSceneChanges() {
     }
 }
 
+namespace {
+bool runsBefore(const UpdateSlot& a, const UpdateSlot& b) {
+    return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+}
+}  // namespace
+
 void Engine::rebuildUpdateList() {
-    // Built in a kept buffer and compared: an unchanged frame allocates nothing.
-    std::vector<uint64_t>& versions = versionScratch_;
-    versions.clear();
-    versions.push_back(uint64_t(persistent_.get() ? persistent_->structureVersion() : 0));
-    versions.push_back(scenes_.size());
-    versions.push_back(sceneGeneration_);
-    for (auto& s : scenes_) {
-        versions.push_back(reinterpret_cast<uintptr_t>(s.get()));
-        versions.push_back(s->structureVersion());
-    }
-    if (versions == listVersions_) return;
-    listVersions_.swap(versions);
-    // Sorted by (order, creation) on keys read once: a big scene (a level of ten thousand
-    // floors and their views) changes structure with every edit in the editor.
-    struct Key {
-        int order;
-        uint64_t sequence;
-        Component* component;
+    // Built in kept buffers and compared: an unchanged frame allocates nothing.
+    std::vector<uint64_t>& listed = versionScratch_;
+    listed.clear();
+    listed.push_back(persistent_->serial());
+    listed.push_back(sceneGeneration_);
+    for (auto& s : scenes_) listed.push_back(s->serial());
+    bool sameScenes = listed == listedScenes_;
+    if (!sameScenes) listedScenes_.swap(listed);
+    listed.clear();
+    listed.push_back(persistent_->structureVersion());
+    for (auto& s : scenes_) listed.push_back(s->structureVersion());
+    if (sameScenes && listed == listVersions_) return;
+    listVersions_.swap(listed);
+
+    bool whole = !sameScenes || persistent_->changes_.whole;
+    for (auto& s : scenes_) whole = whole || s->changes_.whole;
+    if (whole) sortUpdateListWhole();
+    else mergeUpdateListChanges();
+    auto forget = [](Scene& s) {
+        s.changes_.joined.clear();
+        s.changes_.left.clear();
+        s.changes_.whole = false;
     };
-    std::vector<Key> keys;
-    keys.reserve(updateList_.size() + 64);
+    forget(*persistent_);
+    for (auto& s : scenes_) forget(*s);
+}
+
+void Engine::sortUpdateListWhole() {
+    updateList_.clear();
     auto collect = [&](Scene& s) {
         for (auto& o : s.objects())
-            for (auto& c : o->components()) keys.push_back({c->updateOrder(), c->sequence_, c.get()});
+            for (auto& c : o->components()) updateList_.push_back({c->updateOrder(), c->sequence_, c.get()});
     };
     collect(*persistent_);
     for (auto& s : scenes_) collect(*s);
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
-    });
-    updateList_.clear();
-    updateList_.reserve(keys.size());
-    for (const Key& k : keys) updateList_.push_back(k.component);
+    std::sort(updateList_.begin(), updateList_.end(), runsBefore);
+}
+
+// The same order as sorting everything again, at the cost of one pass: a big scene (a
+// level of ten thousand floors and their views) changes with every edit in the editor.
+void Engine::mergeUpdateListChanges() {
+    std::vector<UpdateSlot>& joined = joinedScratch_;
+    std::vector<uint64_t>& left = leftScratch_;
+    joined.clear();
+    left.clear();
+    auto take = [&](Scene& s) {
+        joined.insert(joined.end(), s.changes_.joined.begin(), s.changes_.joined.end());
+        left.insert(left.end(), s.changes_.left.begin(), s.changes_.left.end());
+    };
+    take(*persistent_);
+    for (auto& s : scenes_) take(*s);
+    if (!left.empty()) {
+        // Those that left are freed: compared by sequence, never touched.
+        std::sort(left.begin(), left.end());
+        auto gone = [&](const UpdateSlot& k) { return std::binary_search(left.begin(), left.end(), k.sequence); };
+        std::erase_if(updateList_, gone);
+        std::erase_if(joined, gone);
+    }
+    if (joined.empty()) return;
+    std::sort(joined.begin(), joined.end(), runsBefore);
+    mergeScratch_.clear();
+    mergeScratch_.reserve(updateList_.size() + joined.size());
+    std::merge(updateList_.begin(), updateList_.end(), joined.begin(), joined.end(), std::back_inserter(mergeScratch_),
+               runsBefore);
+    updateList_.swap(mergeScratch_);
 }
 
 namespace {
@@ -247,9 +285,10 @@ void Engine::step(double dt) {
     // here, in a buffer kept from frame to frame (a step run from inside a step, which
     // rebuilds the lists, takes its own copy).
     std::vector<Component*> nestedList;
-    if (nested) nestedList = updateList_;
-    else frameList_.assign(updateList_.begin(), updateList_.end());
-    const std::vector<Component*>& list = nested ? nestedList : frameList_;
+    std::vector<Component*>& fixed = nested ? nestedList : frameList_;
+    fixed.resize(updateList_.size());
+    for (size_t i = 0; i < updateList_.size(); ++i) fixed[i] = updateList_[i].component;
+    const std::vector<Component*>& list = fixed;
     for (Component* c : list)
         if (!c->started_ && runnable(*c)) {
             c->started_ = true;

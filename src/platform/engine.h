@@ -138,6 +138,8 @@ private:
     void processSceneChanges();
     bool buildStep(Building& b);
     void rebuildUpdateList();
+    void sortUpdateListWhole();
+    void mergeUpdateListChanges();
     void forEachComponent(const std::function<void(Component&)>& fn);
 
     // Declared first so they outlive the scenes: objects going away unregister from them.
@@ -152,8 +154,12 @@ private:
     std::vector<Building> building_;
     std::map<FramePhase, std::vector<Callback>> callbacks_;
     int nextCallbackId_ = 1;
-    std::vector<Component*> updateList_;
+    std::vector<UpdateSlot> updateList_;  ///< every listed scene's components, in update order
+    std::vector<UpdateSlot> mergeScratch_;
+    std::vector<UpdateSlot> joinedScratch_;
+    std::vector<uint64_t> leftScratch_;
     std::vector<Component*> frameList_;  ///< this frame's copy of updateList_
+    std::vector<uint64_t> listedScenes_;  ///< what updateList_ was built from
     std::vector<uint64_t> listVersions_;
     std::vector<uint64_t> versionScratch_;
     bool inStep_ = false;

@@ -10,7 +10,14 @@ uint64_t nextComponentSequence() {
     return ++counter;
 }
 
-Scene::Scene(std::string name) : name_(std::move(name)) {}
+namespace {
+uint64_t nextSceneSerial() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+}  // namespace
+
+Scene::Scene(std::string name) : name_(std::move(name)), serial_(nextSceneSerial()) {}
 
 Scene::~Scene() {
     // Children go with their parents; destroy everything, calling onDestroy once.
@@ -82,8 +89,12 @@ void Scene::flushDestroyed() {
         if (o->parent_ && !o->parent_->destroyed_) std::erase(o->parent_->children_, o);
     }
     // Only this batch: objects destroyed by an onDestroy handler wait for the next flush.
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->gone_; });
-    ++version_;
+    std::erase_if(objects_, [this](const std::unique_ptr<GameObject>& o) {
+        if (!o->gone_) return false;
+        for (auto& c : o->components_) changes_.left.push_back(c->sequence_);
+        return true;
+    });
+    recordChange();
 }
 
 GameObject* Scene::find(std::string_view n) const {
@@ -114,7 +125,23 @@ int Scene::sendMessage(std::string_view tag, std::string_view message, const std
     return n;
 }
 
-void Scene::componentAdded(Component&) { ++version_; }
+void Scene::componentAdded(Component& c) {
+    changes_.joined.push_back({c.updateOrder(), c.sequence_, &c});
+    recordChange();
+}
+
+void Scene::recordChange() {
+    ++version_;
+    // A scene outside the frame loop (a tool's, a test's) is never taken from: past a
+    // bound its record is dropped and the order sorted whole should the loop take it.
+    if (changes_.joined.size() + changes_.left.size() > 4096 + 16 * objects_.size()) loseChanges();
+}
+
+void Scene::loseChanges() {
+    changes_.joined.clear();
+    changes_.left.clear();
+    changes_.whole = true;
+}
 
 void Scene::moveObjectTo(GameObject& object, Scene& target) {
     if (&target == this || object.destroyed_) return;
@@ -134,6 +161,8 @@ void Scene::moveObjectTo(GameObject& object, Scene& target) {
         objects_.erase(it);
         target.adopt(std::move(owned));
     }
+    loseChanges();
+    target.loseChanges();
     ++version_;
 }
 

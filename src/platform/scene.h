@@ -13,6 +13,14 @@
 
 namespace engine {
 
+/// A component's place in the frame loop's update order: Component::updateOrder(), read
+/// once when the component is attached, then creation.
+struct UpdateSlot {
+    int order;
+    uint64_t sequence;
+    Component* component;
+};
+
 class Scene {
 public:
     explicit Scene(std::string name);
@@ -66,16 +74,33 @@ public:
     /// Replaced during this frame and destroyed at its end (Engine::loadSceneNow).
     bool unloading() const { return unloading_; }
 
+    /// Unique for the life of the process (an address can be reused by a later scene).
+    uint64_t serial() const { return serial_; }
+
 private:
     friend class GameObject;
     friend class Engine;
     void componentAdded(Component& c);
     GameObject& adopt(std::unique_ptr<GameObject> object);
 
+    // The components that joined and left this scene since the frame loop last took them,
+    // so it can keep its update order without sorting everything again. Left ones are
+    // known by sequence only: they are freed. `whole` means the record is not complete
+    // (objects moved between scenes, or nobody took it for too long): sort all again.
+    struct Changes {
+        std::vector<UpdateSlot> joined;
+        std::vector<uint64_t> left;
+        bool whole = false;
+    };
+    void recordChange();
+    void loseChanges();
+
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> pendingDestroy_;
     uint64_t version_ = 0;
+    uint64_t serial_;
+    Changes changes_;
     bool unloading_ = false;
 };
 
