@@ -192,6 +192,9 @@ namespace {
 bool runsBefore(const UpdateSlot& a, const UpdateSlot& b) {
     return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
 }
+
+// A component of a scene replaced during this frame does not run any more.
+bool runnable(const Component& c) { return c.isActiveAndEnabled() && !c.scene().unloading(); }
 }  // namespace
 
 void Engine::rebuildUpdateList() {
@@ -201,7 +204,7 @@ void Engine::rebuildUpdateList() {
     listed.push_back(persistent_->serial());
     listed.push_back(sceneGeneration_);
     for (auto& s : scenes_) listed.push_back(s->serial());
-    bool sameScenes = listed == listedScenes_;
+    const bool sameScenes = listed == listedScenes_;
     if (!sameScenes) listedScenes_.swap(listed);
     listed.clear();
     listed.push_back(persistent_->structureVersion());
@@ -211,7 +214,7 @@ void Engine::rebuildUpdateList() {
 
     bool whole = !sameScenes || persistent_->changes_.whole;
     for (auto& s : scenes_) whole = whole || s->changes_.whole;
-    if (whole) sortUpdateListWhole();
+    if (whole) sortUpdateListsWhole();
     else mergeUpdateListChanges();
     auto forget = [](Scene& s) {
         s.changes_.joined.clear();
@@ -222,19 +225,25 @@ void Engine::rebuildUpdateList() {
     for (auto& s : scenes_) forget(*s);
 }
 
-void Engine::sortUpdateListWhole() {
-    updateList_.clear();
+void Engine::sortUpdateListsWhole() {
+    for (auto* list : {&toStart_, &toUpdate_, &toLateUpdate_}) list->clear();
     auto collect = [&](Scene& s) {
         for (auto& o : s.objects())
-            for (auto& c : o->components()) updateList_.push_back({c->updateOrder(), c->sequence_, c.get()});
+            for (auto& c : o->components()) {
+                const UpdateSlot slot{c->updateOrder(), c->sequence_, c.get(), c->hasUpdate_, c->hasLateUpdate_};
+                if (!c->started_) toStart_.push_back(slot);
+                if (slot.update) toUpdate_.push_back(slot);
+                if (slot.lateUpdate) toLateUpdate_.push_back(slot);
+            }
     };
     collect(*persistent_);
     for (auto& s : scenes_) collect(*s);
-    std::sort(updateList_.begin(), updateList_.end(), runsBefore);
+    for (auto* list : {&toStart_, &toUpdate_, &toLateUpdate_}) std::sort(list->begin(), list->end(), runsBefore);
 }
 
-// The same order as sorting everything again, at the cost of one pass: a big scene (a
-// level of ten thousand floors and their views) changes with every edit in the editor.
+// The same order as sorting everything again, without a pass over the components that
+// stayed: a big scene (a level of ten thousand floors and their views) changes with every
+// edit in the editor, and its floors have nothing to do each frame.
 void Engine::mergeUpdateListChanges() {
     std::vector<UpdateSlot>& joined = joinedScratch_;
     std::vector<uint64_t>& left = leftScratch_;
@@ -247,25 +256,33 @@ void Engine::mergeUpdateListChanges() {
     take(*persistent_);
     for (auto& s : scenes_) take(*s);
     if (!left.empty()) {
-        // Those that left are freed: compared by sequence, never touched.
+        // Those that left are freed: known by sequence, never touched.
         std::sort(left.begin(), left.end());
         auto gone = [&](const UpdateSlot& k) { return std::binary_search(left.begin(), left.end(), k.sequence); };
-        std::erase_if(updateList_, gone);
-        std::erase_if(joined, gone);
+        for (auto* list : {&toStart_, &toUpdate_, &toLateUpdate_, &joined}) std::erase_if(*list, gone);
     }
     if (joined.empty()) return;
     std::sort(joined.begin(), joined.end(), runsBefore);
-    mergeScratch_.clear();
-    mergeScratch_.reserve(updateList_.size() + joined.size());
-    std::merge(updateList_.begin(), updateList_.end(), joined.begin(), joined.end(), std::back_inserter(mergeScratch_),
-               runsBefore);
-    updateList_.swap(mergeScratch_);
+    // A component joins unstarted (attached just now, or cloned without its state).
+    auto mergeInto = [&](std::vector<UpdateSlot>& list, bool (*wanted)(const UpdateSlot&)) {
+        std::vector<UpdateSlot>& merged = mergeScratch_;
+        merged.clear();
+        merged.reserve(list.size() + joined.size());
+        auto from = list.begin();
+        for (const UpdateSlot& k : joined) {
+            if (!wanted(k)) continue;
+            auto to = std::upper_bound(from, list.end(), k, runsBefore);
+            merged.insert(merged.end(), from, to);
+            merged.push_back(k);
+            from = to;
+        }
+        merged.insert(merged.end(), from, list.end());
+        list.swap(merged);
+    };
+    mergeInto(toStart_, [](const UpdateSlot&) { return true; });
+    mergeInto(toUpdate_, [](const UpdateSlot& k) { return k.update; });
+    mergeInto(toLateUpdate_, [](const UpdateSlot& k) { return k.lateUpdate; });
 }
-
-namespace {
-// A component of a scene replaced during this frame does not run any more.
-bool runnable(const Component& c) { return c.isActiveAndEnabled() && !c.scene().unloading(); }
-}  // namespace
 
 void Engine::step(double dt) {
     if (dt < 0) dt = 0;
@@ -280,26 +297,33 @@ void Engine::step(double dt) {
     runCallbacks(FramePhase::Early);
     processSceneChanges();
     rebuildUpdateList();
+    // Those that started wait no more; the rest (inactive so far) are asked again.
+    std::erase_if(toStart_, [](const UpdateSlot& k) { return k.component->started_; });
 
-    // A component added during this frame waits for the next one: the list is fixed
-    // here, in a buffer kept from frame to frame (a step run from inside a step, which
-    // rebuilds the lists, takes its own copy).
-    std::vector<Component*> nestedList;
-    std::vector<Component*>& fixed = nested ? nestedList : frameList_;
-    fixed.resize(updateList_.size());
-    for (size_t i = 0; i < updateList_.size(); ++i) fixed[i] = updateList_[i].component;
-    const std::vector<Component*>& list = fixed;
-    for (Component* c : list)
+    // A component added during this frame waits for the next one: the lists are fixed
+    // here, in buffers kept from frame to frame (a step run from inside a step, which
+    // rebuilds the lists, takes its own copies). Components without update() or
+    // lateUpdate() of their own are on no list but the one to start.
+    FrameLists nestedLists;
+    FrameLists& fixed = nested ? nestedLists : frameLists_;
+    auto fix = [](std::vector<Component*>& to, const std::vector<UpdateSlot>& from) {
+        to.resize(from.size());
+        for (size_t i = 0; i < from.size(); ++i) to[i] = from[i].component;
+    };
+    fix(fixed.start, toStart_);
+    fix(fixed.update, toUpdate_);
+    fix(fixed.lateUpdate, toLateUpdate_);
+    for (Component* c : fixed.start)
         if (!c->started_ && runnable(*c)) {
             c->started_ = true;
             c->start();
         }
-    for (Component* c : list)
+    for (Component* c : fixed.update)
         if (c->started_ && runnable(*c)) c->update();
     tweens_->update(Time::deltaTime, Time::unscaledDeltaTime);
     routines_->tick();
     runCallbacks(FramePhase::AfterUpdate);
-    for (Component* c : list)
+    for (Component* c : fixed.lateUpdate)
         if (c->started_ && runnable(*c)) c->lateUpdate();
     runCallbacks(FramePhase::Late);
 

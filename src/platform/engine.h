@@ -137,10 +137,13 @@ private:
     void runCallbacks(FramePhase phase);
     void processSceneChanges();
     bool buildStep(Building& b);
+    struct FrameLists {
+        std::vector<Component*> start, update, lateUpdate;
+    };
+
     void rebuildUpdateList();
-    void sortUpdateListWhole();
+    void sortUpdateListsWhole();
     void mergeUpdateListChanges();
-    void forEachComponent(const std::function<void(Component&)>& fn);
 
     // Declared first so they outlive the scenes: objects going away unregister from them.
     std::unique_ptr<TweenManager> tweens_;
@@ -154,12 +157,14 @@ private:
     std::vector<Building> building_;
     std::map<FramePhase, std::vector<Callback>> callbacks_;
     int nextCallbackId_ = 1;
-    std::vector<UpdateSlot> updateList_;  ///< every listed scene's components, in update order
+    // The listed scenes' components in update order: those not started yet, those with
+    // an update() and those with a lateUpdate() of their own.
+    std::vector<UpdateSlot> toStart_, toUpdate_, toLateUpdate_;
     std::vector<UpdateSlot> mergeScratch_;
     std::vector<UpdateSlot> joinedScratch_;
     std::vector<uint64_t> leftScratch_;
-    std::vector<Component*> frameList_;  ///< this frame's copy of updateList_
-    std::vector<uint64_t> listedScenes_;  ///< what updateList_ was built from
+    FrameLists frameLists_;               ///< this frame's copies of the lists
+    std::vector<uint64_t> listedScenes_;  ///< what the lists were built from
     std::vector<uint64_t> listVersions_;
     std::vector<uint64_t> versionScratch_;
     bool inStep_ = false;

@@ -47,7 +47,8 @@ public:
     virtual void onDestroy() {}
 
     /// Lower runs first within a frame; equal orders run in creation order.
-    /// The game fixes conductor < planets < controller with this.
+    /// The game fixes conductor < planets < controller with this. Read once, when the
+    /// component is attached: it is a property of the kind of component.
     virtual int updateOrder() const { return 0; }
 
     /// Copy of this component for Scene::instantiate; null when it cannot be cloned.
@@ -66,6 +67,10 @@ private:
     GameObject* owner_ = nullptr;
     bool started_ = false;
     uint64_t sequence_ = 0;  // creation order, for stable update order
+    // Whether the class has an update() or lateUpdate() of its own (set by addComponent,
+    // copied by Scene::instantiate): the frame loop calls no others each frame.
+    bool hasUpdate_ = true;
+    bool hasLateUpdate_ = true;
     std::unordered_map<std::string, std::function<void(const Message&)>> handlers_;
 };
 
@@ -125,6 +130,9 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
+        // `&T::update` names the member of the class that declares it.
+        c->hasUpdate_ = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+        c->hasLateUpdate_ = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
         attach(std::move(c));
         return ref;
     }

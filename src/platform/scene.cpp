@@ -57,6 +57,8 @@ GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
         auto cloned = c->clone();
         if (!cloned) continue;
         cloned->started_ = false;
+        cloned->hasUpdate_ = c->hasUpdate_;
+        cloned->hasLateUpdate_ = c->hasLateUpdate_;
         copy.attach(std::move(cloned));
     }
     for (auto* child : original.children_) instantiate(*child, &copy);
@@ -126,7 +128,7 @@ int Scene::sendMessage(std::string_view tag, std::string_view message, const std
 }
 
 void Scene::componentAdded(Component& c) {
-    changes_.joined.push_back({c.updateOrder(), c.sequence_, &c});
+    changes_.joined.push_back({c.updateOrder(), c.sequence_, &c, c.hasUpdate_, c.hasLateUpdate_});
     recordChange();
 }
 

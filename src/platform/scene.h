@@ -14,11 +14,14 @@
 namespace engine {
 
 /// A component's place in the frame loop's update order: Component::updateOrder(), read
-/// once when the component is attached, then creation.
+/// once when the component is attached, then creation; and whether it has an update()
+/// and a lateUpdate() of its own to call.
 struct UpdateSlot {
     int order;
     uint64_t sequence;
     Component* component;
+    bool update;
+    bool lateUpdate;
 };
 
 class Scene {
