@@ -2,14 +2,9 @@
 // (the document change, the chain rebuilt, the events applied), its undo, and an idle
 // frame, which must rebuild nothing; then the same as whole frames of the real editor
 // scene (floor views, pick shapes, the panels, the old floors freed at the frame's end).
+#include "headless_game.h"
 #include "editor/scnEditor.h"
 #include "game/GameScenes.h"
-#include "game/PlayScene.h"
-#include "platform/audio/audio_engine.h"
-#include "platform/engine.h"
-#include "platform/host.h"
-#include "platform/input.h"
-#include "platform/prefs.h"
 #include "level/LevelData.h"
 #include "level/scrLevelMaker.h"
 #include "level/scrVfx.h"
@@ -110,33 +105,18 @@ void BM_EditorIdleFrame10kFloors(benchmark::State& state) {
 BENCHMARK(BM_EditorIdleFrame10kFloors)->Unit(benchmark::kMicrosecond);
 
 // The editor scene as the game builds it, headless, with the big level open.
-struct EditorSession {
-    std::unique_ptr<engine::Host> host;
-    engine::Preferences prefs;
-    engine::AudioEngine audio;
-    engine::Engine engine;
-    engine::Input input;
+struct EditorSession : HeadlessGame {
     Vorlo::scnEditor* editor = nullptr;
 
     EditorSession() {
-        engine::log::setQuiet(true);
-        engine::HostConfig hc;
-        hc.headless = true;
-        std::string error;
-        host = engine::Host::create(hc, error);
-        audio.openOffline();
-        host->beforeFrame = [this](double now) { audio.renderOffline(now); };
-        PlayRunOptions o;
-        o.inputOffset = 0;
-        o.hostToAudioTime = [](double t) { return t; };
-        RegisterEditorScene(engine, o);
+        RegisterEditorScene(engine, runOptions());
         engine.loadScene(std::string(GCNS::sceneEditor));
-        for (int i = 0; i < 3; ++i) host->runFrame(engine, input);
+        for (int i = 0; i < 3; ++i) frame();
         editor = Vorlo::scnEditor::instance();
         if (!editor) return;
         editor->document().Reset(bigLevel(), "");
         editor->SelectFloor(5'000);
-        for (int i = 0; i < 3; ++i) host->runFrame(engine, input);
+        for (int i = 0; i < 3; ++i) frame();
     }
 };
 
@@ -151,10 +131,10 @@ void BM_EditorFrameWithEdit10kFloors(benchmark::State& state) {
     Vorlo::EditorDocument& doc = s.editor->document();
     for (auto _ : state) {
         doc.CreateFloor(5'000, 'U', 180.f);
-        s.host->runFrame(s.engine, s.input);
+        s.frame();
         state.PauseTiming();
         doc.Undo();
-        s.host->runFrame(s.engine, s.input);
+        s.frame();
         state.ResumeTiming();
     }
     state.counters["floors"] = double(doc.floorCount());
@@ -171,10 +151,10 @@ void BM_EditorFrameWithUndo10kFloors(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         doc.CreateFloor(5'000, 'U', 180.f);
-        s.host->runFrame(s.engine, s.input);
+        s.frame();
         state.ResumeTiming();
         doc.Undo();
-        s.host->runFrame(s.engine, s.input);
+        s.frame();
     }
 }
 BENCHMARK(BM_EditorFrameWithUndo10kFloors)->Unit(benchmark::kMillisecond);
@@ -187,7 +167,7 @@ void BM_EditorIdleHostFrame10kFloors(benchmark::State& state) {
         return;
     }
     const uint64_t before = s.editor->rebuilds();
-    for (auto _ : state) s.host->runFrame(s.engine, s.input);
+    for (auto _ : state) s.frame();
     state.counters["rebuilds"] = double(s.editor->rebuilds() - before);
 }
 BENCHMARK(BM_EditorIdleHostFrame10kFloors)->Unit(benchmark::kMillisecond);

@@ -3,17 +3,11 @@
 // game camera, first on their own, then as a whole host frame, then with the whole
 // look (floor views, planets' looks, background, judgment texts). Heap allocations
 // made during the timed frames are counted.
-#include "game/PlayScene.h"
+#include "headless_game.h"
 #include "core/scrConductor.h"
 #include "core/scrController.h"
 #include "core/scrPlanet.h"
 #include "fx/scrCamera.h"
-#include "platform/audio/audio_engine.h"
-#include "platform/engine.h"
-#include "platform/host.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
 #include "platform/render/camera.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -52,30 +46,15 @@ std::string longPath(int floors) {
     return p;
 }
 
-struct Session {
-    std::unique_ptr<engine::Host> host;
-    engine::Preferences prefs;
-    engine::AudioEngine audio;
-    engine::Engine engine;
-    engine::Input input;
-
+struct Session : HeadlessGame {
     explicit Session(bool withLook) {
-        engine::log::setQuiet(true);
-        engine::HostConfig hc;
-        hc.headless = true;
-        std::string error;
-        host = engine::Host::create(hc, error);
-        audio.openOffline();
-        host->beforeFrame = [this](double now) { audio.renderOffline(now); };
         LevelSceneData d;
         d.name = "bench";
         d.leveldata = longPath(10000);
         d.bpm = 150;
         PlaySource src;
         src.scene = d;
-        PlayRunOptions o;
-        o.inputOffset = 0;
-        o.hostToAudioTime = [](double t) { return t; };
+        PlayRunOptions o = runOptions();
         o.withLook = withLook;
         scrController::autoplayFromCommandLine = true;
         engine.registerScene("bench", [src, o, withLook](engine::Scene& s) {
@@ -91,7 +70,7 @@ struct Session {
         engine.loadScene("bench");
         // Into play: the countdown is over and autoplay presses.
         for (int i = 0; i < 600 && !(scrController::instance() && scrController::instance()->currentSeqID > 2); ++i)
-            host->runFrame(engine, input);
+            frame();
     }
 };
 
@@ -107,7 +86,7 @@ void run(benchmark::State& state, bool withLook) {
     int64_t frames = 0;
     for (auto _ : state) {
         t_counting = true;
-        s.host->runFrame(s.engine, s.input);
+        s.frame();
         t_counting = false;
         ++frames;
     }
