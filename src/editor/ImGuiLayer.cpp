@@ -2,10 +2,9 @@
 
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/render/font.h"
 #include "platform/render/utf8.h"
 #include "text/StringTable.h"
-
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,33 +15,11 @@ namespace Vorlo {
 
 namespace {
 
-struct FontFile {
-    std::string path;
-    int index = 0;
-};
-
-// The file of a font family as fontconfig finds it; nothing when it offers another family.
-std::optional<FontFile> findFont(const char* family, bool bold) {
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res = FcResultNoMatch;
-    FcPattern* m = FcFontMatch(nullptr, pat, &res);
-    FcPatternDestroy(pat);
-    if (!m) return std::nullopt;
-    std::optional<FontFile> out;
-    FcChar8* file = nullptr;
-    FcChar8* fam = nullptr;
-    if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && file &&
-        FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch && fam &&
-        std::string_view(reinterpret_cast<const char*>(fam)).find(std::string_view(family).substr(0, 9)) == 0) {
-        out = FontFile{reinterpret_cast<const char*>(file), 0};
-        FcPatternGetInteger(m, FC_INDEX, 0, &out->index);
-    }
-    FcPatternDestroy(m);
-    return out;
+// The file of a font family; nothing when fontconfig offers another family.
+std::optional<engine::FontFileMatch> findFont(const char* family, bool bold) {
+    auto found = engine::matchFontFile(family, bold);
+    if (found && !found->exact) found.reset();
+    return found;
 }
 
 ImVec4 rgba(uint32_t hex) {
@@ -132,7 +109,7 @@ void ImGuiLayer::buildAtlas() {
     const auto latin = findFont("Noto Sans", false);
     const auto latinBold = findFont("Noto Sans", true);
     const auto cjk = findFont("Noto Sans CJK JP", false);
-    auto add = [&](const std::optional<FontFile>& main, float size) -> ImFont* {
+    auto add = [&](const std::optional<engine::FontFileMatch>& main, float size) -> ImFont* {
         ImFontConfig cfg;
         cfg.OversampleH = 1;
         cfg.OversampleV = 1;
@@ -141,7 +118,7 @@ void ImGuiLayer::buildAtlas() {
         ImFont* font = nullptr;
         if (main) {
             cfg.FontNo = main->index;
-            font = io.Fonts->AddFontFromFileTTF(main->path.c_str(), size * scale, &cfg, ranges.Data);
+            font = io.Fonts->AddFontFromFileTTF(main->file.c_str(), size * scale, &cfg, ranges.Data);
         }
         if (!font) {
             ImFontConfig def;
@@ -155,7 +132,7 @@ void ImGuiLayer::buildAtlas() {
             merge.OversampleH = 1;
             merge.OversampleV = 1;
             merge.PixelSnapH = true;
-            io.Fonts->AddFontFromFileTTF(cjk->path.c_str(), size * scale, &merge, ranges.Data);
+            io.Fonts->AddFontFromFileTTF(cjk->file.c_str(), size * scale, &merge, ranges.Data);
         }
         return font;
     };

@@ -80,13 +80,7 @@ const char* langOf(Script s) {
     return "en";
 }
 
-struct Match {
-    std::string file;
-    int index = 0;
-    std::string family;
-    bool exact = false;  // the matched face belongs to the family asked for
-    bool bold = false;   // the face itself is bold
-};
+using Match = FontFileMatch;
 
 std::optional<Match> matchPattern(FcPattern* pat, std::string_view wantedFamily) {
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
@@ -431,5 +425,7 @@ Font Font::family(std::string_view name) { return FontLibrary::get().family(name
 Font Font::forScript(Script s) { return FontLibrary::get().forScript(s); }
 const std::string& Font::familyName() const { return FontLibrary::get().familyName(*this); }
 const std::string& Font::requestedName() const { return FontLibrary::get().requestedName(*this); }
+
+std::optional<FontFileMatch> matchFontFile(std::string_view family, bool bold) { return matchFamily(family, bold); }
 
 }  // namespace engine

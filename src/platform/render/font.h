@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,17 @@ struct Font {
     /// The family asked for.
     const std::string& requestedName() const;
 };
+
+/// An installed font file as fontconfig matches it for a family and a weight.
+struct FontFileMatch {
+    std::string file;
+    int index = 0;       ///< the face within the file (a collection holds several)
+    std::string family;  ///< the family of the face matched
+    bool exact = false;  ///< the matched face belongs to the family asked for
+    bool bold = false;   ///< the face itself is bold
+};
+/// Nothing when fontconfig finds no file at all.
+std::optional<FontFileMatch> matchFontFile(std::string_view family, bool bold);
 
 /// The script a character belongs to for font choice, or Latin for anything else.
 Script scriptOf(char32_t cp);
