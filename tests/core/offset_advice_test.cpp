@@ -100,7 +100,7 @@ TEST(OffsetAdvice, AfterARunTheScreenOffersItAndTabAcceptsItAsTheSettingsEntryWo
 TEST(OffsetAdvice, FifteenPressesOrPressesOnTimeOfferNothing) {
     for (auto [floors, late] : {std::pair{16, 0.030}, std::pair{25, 0.0}}) {
         PlayHarness h;
-        playLate(h, floors, [late](int) { return late; });
+        playLate(h, floors, [l = late](int) { return l; });
         EXPECT_EQ(adviceText(h), "") << floors << " floors, " << late << " s late";
     }
 }
