@@ -19,22 +19,7 @@
 #include <new>
 #include <string>
 
-// --- Counting allocator: every heap allocation of the program, counted while asked.
-namespace {
-thread_local bool t_counting = false;
-thread_local uint64_t t_allocations = 0;
-void* allocate(std::size_t n) {
-    if (t_counting) ++t_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "counting_allocator.h"
 
 namespace {
 
