@@ -208,7 +208,7 @@ void scrController::savedDataSetup() {
                     engine::log::info("No saved input offset: going to calibration");
                     // A level opened directly (from the command line or a level file)
                     // is where calibration returns, not the level select.
-                    if (customLevel || GCNS::levelIndex(levelName) >= 0)
+                    if (customLevel || listed)
                         GCS::sceneAfterCalibration = scene().name();
                     GoToCalibration();
                 } else {
